@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Sets up what is missing, builds everything and runs the whole test suite.
+# Usage: scripts/test.sh [--sanitize] [build-dir]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/deps.sh
+
+options=()
+build=build
+if [ "${1:-}" = "--sanitize" ]; then
+    shift
+    options+=(-DQUORVEL_SANITIZE=ON)
+    build=build-sanitize
+fi
+build=${1:-$build}
+
+ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+cmake -S . -B "$build" -G Ninja "${options[@]}" >/dev/null
+cmake --build "$build"
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
