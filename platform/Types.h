@@ -9,10 +9,14 @@
 using BOOL = int;
 using UINT = unsigned int;
 using UINT_PTR = std::uintptr_t;
+using INT_PTR = std::intptr_t;
 using WPARAM = std::uintptr_t;
 using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
 using LPCTSTR = const char*;
+using BYTE = std::uint8_t;
+using WORD = std::uint16_t;
+using DWORD = std::uint32_t;
 
 inline constexpr BOOL TRUE = 1;
 inline constexpr BOOL FALSE = 0;
@@ -21,9 +25,20 @@ struct IconRecord;  // platform-owned pixels of an icon resource
 using HICON = const IconRecord*;
 using HCURSOR = HICON;
 
+class WindowRecord;  // the platform's window behind a CWnd
+using HWND = WindowRecord*;
+
+class DeviceContext;  // a surface being painted
+using HDC = DeviceContext*;
+
+struct ResourceModule;  // the resources one executable carries
+using HINSTANCE = const ResourceModule*;
+
 struct RECT {
     int left = 0, top = 0, right = 0, bottom = 0;
 };
+
+using LPRECT = RECT*;
 
 class CPoint {
 public:
@@ -63,6 +78,12 @@ inline constexpr UINT ID_HELP = 0xE146;
 // System commands; the low four bits are the platform's own, so handlers mask them off.
 inline constexpr UINT SC_MOVE = 0xF010;
 inline constexpr UINT SC_CLOSE = 0xF060;
+
+// ShowWindow commands.
+inline constexpr int SW_HIDE = 0;
+inline constexpr int SW_SHOWNORMAL = 1;
+inline constexpr int SW_MINIMIZE = 6;
+inline constexpr int SW_RESTORE = 9;
 
 // WM_SETICON's wParam.
 inline constexpr WPARAM ICON_SMALL = 0;

@@ -1,0 +1,69 @@
+// Resources: the dialog templates, strings and icons an executable carries, found by identifier.
+//
+// An executable's resources are one ResourceModule, registered while static objects are built
+// (see AfxResourceModuleRegistrar). Departs from the classic API in that look-ups take numeric
+// identifiers and a ResourceType directly rather than names made from integers.
+#pragma once
+
+#include <span>
+
+#include "platform/CString.h"
+#include "platform/DialogTemplate.h"
+#include "platform/Types.h"
+
+enum class ResourceType { Dialog, String, GroupIcon };
+inline constexpr ResourceType RT_DIALOG = ResourceType::Dialog;
+inline constexpr ResourceType RT_STRING = ResourceType::String;
+inline constexpr ResourceType RT_GROUP_ICON = ResourceType::GroupIcon;
+
+// Language identifiers of the resources.
+inline constexpr WORD LANG_JAPANESE_JAPAN = 0x0411;
+
+struct StringResource {
+    UINT nID;
+    const char* pszText;  // UTF-8
+};
+
+// One picture of an icon, as XPM lines.
+struct IconImage {
+    int cx, cy;
+    const char* const* xpm;
+};
+
+struct IconResource {
+    UINT nID;
+    std::span<const IconImage> images;
+};
+
+struct ResourceModule {
+    WORD wLanguage;
+    std::span<const DialogTemplate* const> dialogs;
+    std::span<const StringResource> strings;
+    std::span<const IconResource> icons;
+};
+
+// Adds a module to the ones look-ups search; later modules are searched first, so a test can lay
+// its own resources over the program's.
+void AfxAddResourceModule(HINSTANCE hModule);
+void AfxRemoveResourceModule(HINSTANCE hModule);
+
+// The module that holds resource nID of the given type, or null.
+HINSTANCE AfxFindResourceHandle(UINT nID, ResourceType type);
+
+const DialogTemplate* FindDialogTemplate(HINSTANCE hModule, UINT nID);
+const StringResource* FindStringResource(HINSTANCE hModule, UINT nID);
+const IconResource* FindIconResource(HINSTANCE hModule, UINT nID);
+
+// Registers a module for the life of the process (or of the registrar).
+class AfxResourceModuleRegistrar {
+public:
+    explicit AfxResourceModuleRegistrar(HINSTANCE hModule) : m_hModule(hModule) {
+        AfxAddResourceModule(hModule);
+    }
+    ~AfxResourceModuleRegistrar() { AfxRemoveResourceModule(m_hModule); }
+    AfxResourceModuleRegistrar(const AfxResourceModuleRegistrar&) = delete;
+    AfxResourceModuleRegistrar& operator=(const AfxResourceModuleRegistrar&) = delete;
+
+private:
+    HINSTANCE m_hModule;
+};

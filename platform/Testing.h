@@ -1,0 +1,72 @@
+// Test support: driving dialogs through the platform's real message path without a person.
+//
+// Keys and clicks are real Qt input events sent to the widgets, so they pass through the dialog
+// manager exactly as a person's would. Only tests link this.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/CString.h"
+#include "platform/Types.h"
+
+class CDialog;
+class CWnd;
+
+namespace platform::testing {
+
+// Sets up the toolkit for tests (offscreen unless a platform is chosen) once per process.
+void InitToolkit(int& argc, char** argv);
+
+// Runs fn from the event loop of the next dialog that starts a modal run, after OnInitDialog and
+// once its window is shown. fn must end the dialog, or the run goes on.
+void OnNextModalRun(std::function<void(CDialog&)> fn);
+
+// Lets the event loop deliver what is queued, posted messages included.
+void ProcessEvents();
+
+enum class Key { Return, Enter, Escape, Tab, Space, F4, A, Home, End };
+enum Modifier : unsigned { None = 0, Shift = 1, Ctrl = 2, Alt = 4 };
+
+// A key press and release sent to whatever widget has the keyboard focus.
+void PressKey(Key key, unsigned modifiers = None);
+// Text typed as key events into the focused widget.
+void TypeText(const char* utf8);
+// A left click in the middle of a control, as a mouse would make it.
+void Click(CWnd& control);
+
+// The identifier of the control that has the keyboard focus, or 0.
+int FocusedControlID();
+// True while the widget of wnd is shown on screen (for a dialog, its frame).
+bool IsShown(CWnd& wnd);
+// True while the window is modal-blocked or disabled for input.
+bool IsBlockedForInput(CWnd& wnd);
+
+// Resizes a dialog's client area.
+void SetClientSize(CWnd& dialog, int cx, int cy);
+// Makes a dialog's window minimised (true) or normal (false) as far as IsIconic is concerned.
+void SetMinimized(CWnd& dialog, bool minimized);
+
+struct Image {
+    int cx = 0, cy = 0;
+    std::vector<std::uint32_t> argb;  // row-major, cx * cy
+    std::uint32_t At(int x, int y) const { return argb[static_cast<std::size_t>(y * cx + x)]; }
+};
+// Sends WM_PAINT to wnd with an offscreen surface the size of its client area, first filled with
+// background, and gives back what was painted.
+Image PaintOffscreen(CWnd& wnd, std::uint32_t background = 0xFF00FF00);
+// The pixels of an icon at cx x cy.
+Image IconImage(HICON icon, int cx, int cy);
+// The number of different colours in an icon's picture of that size, transparency included.
+int IconColourCount(HICON icon, int cx, int cy);
+
+// The entries of the system menu as the caption's pop-up would show them.
+struct MenuEntry {
+    bool separator;
+    UINT nID;
+    CString text;  // UTF-8, "&" kept
+};
+std::vector<MenuEntry> SystemMenuEntries(CWnd& dialog);
+
+}  // namespace platform::testing

@@ -1,0 +1,79 @@
+#include "platform/Dialog.h"
+
+#include <QEventLoop>
+#include <QWidget>
+
+#include "platform/Resources.h"
+#include "platform/WinApp.h"
+#include "platform/qt/ModalHooks.h"
+#include "platform/qt/WindowRecord.h"
+
+BEGIN_MESSAGE_MAP(CDialog, CWnd)
+ON_WM_INITDIALOG()
+ON_COMMAND(IDOK, OnOK)
+ON_COMMAND(IDCANCEL, OnCancel)
+END_MESSAGE_MAP()
+
+CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd)
+    : m_nIDTemplate(nIDTemplate), m_pParentWnd(pParentWnd) {}
+
+CDialog::~CDialog() {
+    DestroyWindow();
+}
+
+INT_PTR CDialog::DoModal() {
+    const DialogTemplate* t =
+        FindDialogTemplate(AfxFindResourceHandle(m_nIDTemplate, RT_DIALOG), m_nIDTemplate);
+    if (!t || m_hWnd) return -1;
+
+    // Without a parent of its own a dialog is owned by the main window, unless it is that window.
+    CWnd* owner = m_pParentWnd;
+    if (!owner && AfxGetApp() && AfxGetApp()->m_pMainWnd != this) owner = AfxGetApp()->m_pMainWnd;
+    if (owner && !owner->m_hWnd) owner = nullptr;
+
+    m_bEnded = false;
+    m_nResult = -1;
+    WindowRecord* record = WindowRecord::CreateDialogWindow(*this, *t, owner);
+    QWidget* frame = record->Widget();
+    frame->setWindowModality(owner ? Qt::WindowModal : Qt::NonModal);
+    const BOOL ownerWasEnabled = owner && owner->IsWindowEnabled();
+    if (owner) owner->EnableWindow(FALSE);
+
+    if (record->Deliver(WM_INITDIALOG)) record->FocusFirstTabStop();
+    if (!m_bEnded) {
+        frame->show();
+        frame->raise();
+        frame->activateWindow();
+        QEventLoop loop;
+        m_pLoop = &loop;
+        platform::RunModalHooks(*this);
+        if (!m_bEnded) loop.exec(QEventLoop::DialogExec);
+        m_pLoop = nullptr;
+    }
+
+    if (owner && ownerWasEnabled) owner->EnableWindow(TRUE);
+    DestroyWindow();
+    return m_nResult;
+}
+
+void CDialog::EndDialog(int nResult) {
+    m_nResult = nResult;
+    m_bEnded = true;
+    // Whatever is still queued for this dialog must not run after it has ended.
+    if (m_hWnd) m_hWnd->StopDelivery();
+    if (m_pLoop) m_pLoop->exit(nResult);
+}
+
+BOOL CDialog::OnInitDialog() {
+    UpdateData(FALSE);
+    return TRUE;
+}
+
+void CDialog::OnOK() {
+    if (!UpdateData(TRUE)) return;
+    EndDialog(IDOK);
+}
+
+void CDialog::OnCancel() {
+    EndDialog(IDCANCEL);
+}

@@ -1,0 +1,172 @@
+#include "platform/Testing.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QMenu>
+#include <QPainter>
+#include <QSet>
+#include <QTest>
+#include <QWidget>
+#include <cstdlib>
+
+#include "platform/Dialog.h"
+#include "platform/Wnd.h"
+#include "platform/qt/DialogFrame.h"
+#include "platform/qt/IconRecord.h"
+#include "platform/qt/WindowRecord.h"
+
+namespace platform::testing {
+
+void InitToolkit(int& argc, char** argv) {
+    if (qApp) return;
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static QApplication* app = new QApplication(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    (void)app;
+}
+
+void ProcessEvents() {
+    // Twice: a delivered message may post another one.
+    for (int i = 0; i < 2; ++i) QApplication::processEvents(QEventLoop::AllEvents);
+}
+
+namespace {
+Qt::Key QtKey(Key key) {
+    switch (key) {
+        case Key::Return:
+            return Qt::Key_Return;
+        case Key::Enter:
+            return Qt::Key_Enter;
+        case Key::Escape:
+            return Qt::Key_Escape;
+        case Key::Tab:
+            return Qt::Key_Tab;
+        case Key::Space:
+            return Qt::Key_Space;
+        case Key::F4:
+            return Qt::Key_F4;
+        case Key::A:
+            return Qt::Key_A;
+        case Key::Home:
+            return Qt::Key_Home;
+        case Key::End:
+            return Qt::Key_End;
+    }
+    return Qt::Key_unknown;
+}
+
+Qt::KeyboardModifiers QtModifiers(unsigned m) {
+    Qt::KeyboardModifiers q;
+    if (m & Shift) q |= Qt::ShiftModifier;
+    if (m & Ctrl) q |= Qt::ControlModifier;
+    if (m & Alt) q |= Qt::AltModifier;
+    return q;
+}
+
+QWidget* KeyTarget() {
+    if (QWidget* popup = QApplication::activePopupWidget()) return popup;
+    if (QWidget* focus = QApplication::focusWidget()) return focus;
+    return QApplication::activeWindow();
+}
+
+Image FromQImage(const QImage& source) {
+    const QImage image = source.convertToFormat(QImage::Format_ARGB32);
+    Image out;
+    out.cx = image.width();
+    out.cy = image.height();
+    out.argb.reserve(static_cast<std::size_t>(out.cx * out.cy));
+    for (int y = 0; y < out.cy; ++y)
+        for (int x = 0; x < out.cx; ++x) out.argb.push_back(image.pixel(x, y));
+    return out;
+}
+}  // namespace
+
+void PressKey(Key key, unsigned modifiers) {
+    Qt::Key k = QtKey(key);
+    if (k == Qt::Key_Tab && (modifiers & Shift)) k = Qt::Key_Backtab;
+    if (QWidget* target = KeyTarget()) QTest::keyClick(target, k, QtModifiers(modifiers));
+    ProcessEvents();
+}
+
+void TypeText(const char* utf8) {
+    if (QWidget* target = KeyTarget()) QTest::keyClicks(target, QString::fromUtf8(utf8));
+    ProcessEvents();
+}
+
+void Click(CWnd& control) {
+    QWidget* w = control.m_hWnd ? control.m_hWnd->Widget() : nullptr;
+    if (w) QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
+    ProcessEvents();
+}
+
+int FocusedControlID() {
+    CWnd* focus = CWnd::GetFocus();
+    return focus ? focus->GetDlgCtrlID() : 0;
+}
+
+bool IsShown(CWnd& wnd) {
+    QWidget* w = wnd.m_hWnd ? wnd.m_hWnd->Widget() : nullptr;
+    return w && w->isVisible();
+}
+
+bool IsBlockedForInput(CWnd& wnd) {
+    QWidget* w = wnd.m_hWnd ? wnd.m_hWnd->Widget() : nullptr;
+    QWidget* modal = QApplication::activeModalWidget();
+    return w && !wnd.IsWindowEnabled() && modal && modal != w && w->isAncestorOf(modal) == false &&
+           modal->parentWidget() == w;
+}
+
+void SetClientSize(CWnd& dialog, int cx, int cy) {
+    if (dialog.m_hWnd) dialog.m_hWnd->SetClientSize(cx, cy);
+}
+
+void SetMinimized(CWnd& dialog, bool minimized) {
+    QWidget* w = dialog.m_hWnd ? dialog.m_hWnd->Widget() : nullptr;
+    if (!w) return;
+    w->setWindowState(minimized ? (w->windowState() | Qt::WindowMinimized)
+                                : (w->windowState() & ~Qt::WindowMinimized));
+}
+
+Image PaintOffscreen(CWnd& wnd, std::uint32_t background) {
+    WindowRecord* record = wnd.m_hWnd;
+    if (!record) return {};
+    const CRect rc = record->ClientRect();
+    QImage image(qMax(rc.Width(), 1), qMax(rc.Height(), 1), QImage::Format_ARGB32);
+    image.fill(background);
+    {
+        QPainter painter(&image);
+        DeviceContext dc;
+        dc.painter = &painter;
+        record->SetPaintTarget(&dc);
+        wnd.SendMessage(WM_PAINT);
+        record->SetPaintTarget(nullptr);
+    }
+    return FromQImage(image);
+}
+
+Image IconImage(HICON icon, int cx, int cy) {
+    return icon ? FromQImage(icon->Image(cx, cy)) : Image{};
+}
+
+int IconColourCount(HICON icon, int cx, int cy) {
+    const Image image = IconImage(icon, cx, cy);
+    QSet<std::uint32_t> colours;
+    for (std::uint32_t pixel : image.argb) colours.insert(qAlpha(pixel) == 0 ? 0u : pixel);
+    return static_cast<int>(colours.size());
+}
+
+std::vector<MenuEntry> SystemMenuEntries(CWnd& dialog) {
+    std::vector<MenuEntry> entries;
+    DialogFrame* frame = dialog.m_hWnd ? dialog.m_hWnd->Frame() : nullptr;
+    if (!frame) return entries;
+    QMenu* menu = frame->buildSystemMenu();
+    for (QAction* action : menu->actions()) {
+        const QByteArray text = action->text().toUtf8();
+        entries.push_back({action->isSeparator(), action->data().toUInt(),
+                           CString(text.constData(), static_cast<int>(text.size()))});
+    }
+    delete menu;
+    return entries;
+}
+
+}  // namespace platform::testing

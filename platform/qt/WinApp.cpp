@@ -1,0 +1,70 @@
+#include "platform/WinApp.h"
+
+#include <QApplication>
+#include <cstdio>
+#include <exception>
+#include <memory>
+
+#include "platform/Resources.h"
+
+namespace {
+CWinApp* g_pApp = nullptr;
+bool g_bControlContainer = false;
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
+END_MESSAGE_MAP()
+
+CWinApp::CWinApp(LPCTSTR lpszAppName) : m_pszAppName(lpszAppName) {
+    g_pApp = this;
+}
+
+CWinApp::~CWinApp() {
+    if (g_pApp == this) g_pApp = nullptr;
+}
+
+BOOL CWinApp::InitInstance() {
+    return TRUE;
+}
+
+int CWinApp::ExitInstance() {
+    return 0;
+}
+
+int CWinApp::Run() {
+    QApplication::exec();
+    return ExitInstance();
+}
+
+HICON CWinApp::LoadIcon(UINT nID) const {
+    return LoadIconA(AfxFindResourceHandle(nID, RT_GROUP_ICON), nID);
+}
+
+// The program has no help file, so the help command has nothing to open.
+void CWinApp::OnHelp() {}
+
+CWinApp* AfxGetApp() {
+    return g_pApp;
+}
+
+void AfxEnableControlContainer() {
+    g_bControlContainer = true;
+}
+
+int AfxWinMain(int argc, char** argv) {
+    try {
+        QApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
+        QApplication qtApp(argc, argv);
+        // Windows close through their messages, never by Qt on its own.
+        QApplication::setQuitOnLastWindowClosed(false);
+        CWinApp* app = AfxGetApp();
+        if (!app) return 1;
+        if (!app->InitInstance()) return app->ExitInstance();
+        return app->Run();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "quorvel: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "quorvel: unexpected failure\n");
+    }
+    return 1;
+}

@@ -1,0 +1,194 @@
+#include "platform/Wnd.h"
+
+#include <QApplication>
+#include <QWidget>
+#include <utility>
+
+#include "platform/DataExchange.h"
+#include "platform/qt/WindowRecord.h"
+
+BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)
+END_MESSAGE_MAP()
+
+CWnd::CWnd() = default;
+
+CWnd::~CWnd() {
+    if (m_hWnd && m_hWnd->Wnd() == this && m_hWnd->IsDialog()) delete m_hWnd;
+}
+
+LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    return WindowProc(message, wParam, lParam);
+}
+
+BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!m_hWnd) return FALSE;
+    m_hWnd->Post(message, wParam, lParam);
+    return TRUE;
+}
+
+LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    // Kept per delivery, so that Default inside a nested message still answers for the outer one.
+    const Message outer = std::exchange(m_current, Message{message, wParam, lParam});
+    LRESULT result = 0;
+    if (!OnWndMsg(message, wParam, lParam, &result))
+        result = DefWindowProc(message, wParam, lParam);
+    m_current = outer;
+    return result;
+}
+
+BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+    if (message == WM_COMMAND) return OnCommand(wParam, lParam);
+    const AFX_MSGMAP_ENTRY* entry = FindMessageEntry(message, 0, 0);
+    if (!entry) return FALSE;
+    LRESULT result = 0;
+    switch (entry->nSig) {
+        case AfxSig::Void:
+            (this->*entry->handler.pfnVoid)();
+            break;
+        case AfxSig::VoidUL:
+            (this->*entry->handler.pfnVoidUL)(static_cast<UINT>(wParam), lParam);
+            break;
+        case AfxSig::Cursor:
+            result = reinterpret_cast<LRESULT>((this->*entry->handler.pfnCursor)());
+            break;
+        case AfxSig::Bool:
+            result = (this->*entry->handler.pfnBool)();
+            break;
+        case AfxSig::End:
+            return FALSE;
+    }
+    if (pResult) *pResult = result;
+    return TRUE;
+}
+
+BOOL CWnd::OnCommand(WPARAM wParam, LPARAM) {
+    return OnCmdMsg(LOWORD(wParam), HIWORD(wParam));
+}
+
+LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    return m_hWnd ? m_hWnd->DefaultHandling(message, wParam, lParam) : 0;
+}
+
+LRESULT CWnd::Default() {
+    return DefWindowProc(m_current.message, m_current.wParam, m_current.lParam);
+}
+
+CWnd* CWnd::GetDlgItem(int nID) const {
+    return m_hWnd ? m_hWnd->FindControl(nID) : nullptr;
+}
+
+int CWnd::GetDlgCtrlID() const {
+    return m_hWnd ? m_hWnd->ControlID() : 0;
+}
+
+CWnd* CWnd::GetParent() const {
+    return m_hWnd && m_hWnd->Parent() ? m_hWnd->Parent()->Wnd() : nullptr;
+}
+
+void CWnd::SetWindowText(LPCTSTR lpszString) {
+    SetWindowText(CString(lpszString));
+}
+
+void CWnd::SetWindowText(const CString& str) {
+    if (m_hWnd) m_hWnd->SetText(str);
+}
+
+void CWnd::GetWindowText(CString& rString) const {
+    rString = m_hWnd ? m_hWnd->Text() : CString();
+}
+
+int CWnd::GetWindowTextLength() const {
+    return m_hWnd ? m_hWnd->Text().GetLength() : 0;
+}
+
+CMenu* CWnd::GetSystemMenu(BOOL) {
+    return m_hWnd && m_hWnd->IsDialog() ? &m_hWnd->SystemMenu() : nullptr;
+}
+
+HICON CWnd::SetIcon(HICON hIcon, BOOL bBigIcon) {
+    return reinterpret_cast<HICON>(
+        SendMessage(WM_SETICON, bBigIcon ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(hIcon)));
+}
+
+HICON CWnd::GetIcon(BOOL bBigIcon) const {
+    return m_hWnd ? m_hWnd->Icon(bBigIcon) : nullptr;
+}
+
+BOOL CWnd::IsIconic() const {
+    return m_hWnd && m_hWnd->IsMinimized();
+}
+
+BOOL CWnd::ShowWindow(int nCmdShow) {
+    QWidget* w = m_hWnd ? m_hWnd->Widget() : nullptr;
+    if (!w) return FALSE;
+    const bool wasVisible = w->isVisible();
+    switch (nCmdShow) {
+        case SW_HIDE:
+            w->hide();
+            break;
+        case SW_MINIMIZE:
+            w->showMinimized();
+            break;
+        case SW_RESTORE:
+            w->showNormal();
+            break;
+        default:
+            w->show();
+            break;
+    }
+    return wasVisible;
+}
+
+void CWnd::GetClientRect(LPRECT lpRect) const {
+    if (lpRect) *lpRect = m_hWnd ? m_hWnd->ClientRect() : CRect();
+}
+
+BOOL CWnd::EnableWindow(BOOL bEnable) {
+    if (!m_hWnd) return FALSE;
+    const BOOL wasDisabled = !m_hWnd->Enabled();
+    m_hWnd->SetEnabled(bEnable);
+    return wasDisabled;
+}
+
+BOOL CWnd::IsWindowEnabled() const {
+    return m_hWnd && m_hWnd->Enabled();
+}
+
+CWnd* CWnd::SetFocus() {
+    CWnd* previous = GetFocus();
+    if (QWidget* w = m_hWnd ? m_hWnd->Widget() : nullptr) w->setFocus(Qt::OtherFocusReason);
+    return previous;
+}
+
+CWnd* CWnd::GetFocus() {
+    WindowRecord* record = WindowRecord::FromWidget(QApplication::focusWidget());
+    return record ? record->Wnd() : nullptr;
+}
+
+void CWnd::Invalidate() {
+    if (QWidget* w = m_hWnd ? (m_hWnd->IsDialog() ? m_hWnd->Client() : m_hWnd->Widget()) : nullptr)
+        w->update();
+}
+
+BOOL CWnd::DestroyWindow() {
+    if (!m_hWnd || !m_hWnd->IsDialog()) return FALSE;
+    delete m_hWnd;  // clears m_hWnd
+    return TRUE;
+}
+
+BOOL CWnd::UpdateData(BOOL bSaveAndValidate) {
+    CDataExchange dx(this, bSaveAndValidate);
+    DoDataExchange(&dx);
+    return TRUE;
+}
+
+void CWnd::DoDataExchange(CDataExchange*) {}
+
+void DDX_Text(CDataExchange* pDX, int nIDC, CString& value) {
+    CWnd* control = pDX->m_pDlgWnd->GetDlgItem(nIDC);
+    if (!control) return;
+    if (pDX->m_bSaveAndValidate)
+        control->GetWindowText(value);
+    else
+        control->SetWindowText(value);
+}
