@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "platform/Dialog.h"
-#include "platform/Testing.h"
 #include "platform/qt/WindowRecord.h"
 
 namespace {
@@ -28,10 +27,7 @@ void RunModalHooks(CDialog& dialog) {
     });
 }
 
-namespace testing {
-void OnNextModalRun(std::function<void(CDialog&)> fn) {
-    PendingHooks().push_back(std::move(fn));
-}
-}  // namespace testing
+void AddModalHook(std::function<void(CDialog&)> fn) { PendingHooks().push_back(std::move(fn)); }
+
 
 }  // namespace platform

@@ -13,6 +13,7 @@
 #include "platform/Wnd.h"
 #include "platform/qt/DialogFrame.h"
 #include "platform/qt/IconRecord.h"
+#include "platform/qt/ModalHooks.h"
 #include "platform/qt/WindowRecord.h"
 
 namespace platform::testing {
@@ -23,6 +24,18 @@ void InitToolkit(int& argc, char** argv) {
     static QApplication* app = new QApplication(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     (void)app;
+}
+
+void OnNextModalRun(std::function<void(CDialog&)> fn) {
+    AddModalHook([fn = std::move(fn)](CDialog& dialog) {
+        // Keys go to the focus widget of the active window, so the dialog must be active first.
+        if (QWidget* w = dialog.m_hWnd ? dialog.m_hWnd->Widget() : nullptr) {
+            w->activateWindow();
+            QTest::qWaitForWindowActive(w, 2000);
+            if (QApplication::activeWindow() != w) QApplication::setActiveWindow(w);
+        }
+        fn(dialog);
+    });
 }
 
 void ProcessEvents() {
@@ -159,10 +172,13 @@ std::vector<MenuEntry> SystemMenuEntries(CWnd& dialog) {
     std::vector<MenuEntry> entries;
     DialogFrame* frame = dialog.m_hWnd ? dialog.m_hWnd->Frame() : nullptr;
     if (!frame) return entries;
+    // The pop-up's actions stand in the order of the menu's entries, which hold the commands.
     QMenu* menu = frame->buildSystemMenu();
-    for (QAction* action : menu->actions()) {
-        const QByteArray text = action->text().toUtf8();
-        entries.push_back({action->isSeparator(), action->data().toUInt(),
+    const CMenu* model = frame->systemMenu();
+    const QList<QAction*> actions = menu->actions();
+    for (qsizetype i = 0; i < actions.size(); ++i) {
+        const QByteArray text = actions[i]->text().toUtf8();
+        entries.push_back({actions[i]->isSeparator(), model->GetMenuItemID(static_cast<int>(i)),
                            CString(text.constData(), static_cast<int>(text.size()))});
     }
     delete menu;

@@ -132,20 +132,22 @@ TEST(Dialog, EscapeSendsCancelFromAnywhere) {
 TEST(Dialog, CloseRequestsBecomeAPostedCancel) {
     struct CloseCase {
         const char* name;
+        bool synchronous;  // the request itself is delivered before it returns
         std::function<void(CDemoDlg&)> close;
     };
     const CloseCase cases[] = {
-        {"Alt+F4", [](CDemoDlg&) { pt::PressKey(pt::Key::F4, pt::Alt); }},
-        {"system close command", [](CDemoDlg& d) { d.SendMessage(WM_SYSCOMMAND, SC_CLOSE); }},
-        {"close command with low bits", [](CDemoDlg& d) { d.SendMessage(WM_SYSCOMMAND, SC_CLOSE | 2); }},
-        {"close request", [](CDemoDlg& d) { d.SendMessage(WM_CLOSE); }},
+        {"Alt+F4", false, [](CDemoDlg&) { pt::PressKey(pt::Key::F4, pt::Alt); }},
+        {"system close command", true, [](CDemoDlg& d) { d.SendMessage(WM_SYSCOMMAND, SC_CLOSE); }},
+        {"close command with low bits", true,
+         [](CDemoDlg& d) { d.SendMessage(WM_SYSCOMMAND, SC_CLOSE | 2); }},
+        {"close request", true, [](CDemoDlg& d) { d.SendMessage(WM_CLOSE); }},
     };
     for (const auto& c : cases) {
         CDemoDlg dlg;
         const INT_PTR result = RunDemo(dlg, [&](CDemoDlg& d) {
             c.close(d);
             // The cancel click is queued: it has not run yet when the request returns.
-            if (d.m_hWnd) {
+            if (c.synchronous) {
                 EXPECT_FALSE(d.IsEnded()) << c.name;
             }
         });
