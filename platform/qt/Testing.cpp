@@ -31,7 +31,8 @@ void OnNextModalRun(std::function<void(CDialog&)> fn) {
         // Keys go to the focus widget of the active window, so the dialog must be active first.
         if (QWidget* w = dialog.m_hWnd ? dialog.m_hWnd->Widget() : nullptr) {
             w->activateWindow();
-            QTest::qWaitForWindowActive(w, 2000);
+            if (!QTest::qWaitForWindowActive(w, 2000)) QApplication::setActiveWindow(w);
+            // The offscreen platform may leave an owned window inactive even so.
             if (QApplication::activeWindow() != w) QApplication::setActiveWindow(w);
         }
         fn(dialog);
