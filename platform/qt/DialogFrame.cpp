@@ -1,0 +1,443 @@
+#include "platform/qt/DialogFrame.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QShortcut>
+#include <QStyleHints>
+#include <QWindow>
+#include <algorithm>
+#include <string_view>
+
+#include "platform/Menu.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int kBorder = 3;        // the frame around caption and client area
+constexpr int kIconSize = 16;     // device-independent pixels, whatever the screen's scale
+constexpr int kCaptionPad = 3;    // above and below the taller of icon and text
+constexpr int kIconGap = 4;       // between icon and text, and text and close box
+constexpr int kKeyboardStep = 8;  // pixels per arrow key while moving by keyboard
+
+QColor captionBackground(const QPalette& palette, bool active) {
+    return active ? palette.color(QPalette::Active, QPalette::Highlight)
+                  : palette.color(QPalette::Active, QPalette::Dark);
+}
+
+QColor captionForeground(const QPalette& palette, bool active) {
+    return active ? palette.color(QPalette::Active, QPalette::HighlightedText)
+                  : palette.color(QPalette::Active, QPalette::Light);
+}
+
+QString fromUtf8(std::string_view bytes) {
+    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+}  // namespace
+
+class DialogFrame::CloseButton : public QAbstractButton {
+public:
+    explicit CloseButton(QWidget* parent) : QAbstractButton(parent) {
+        setFocusPolicy(Qt::NoFocus);
+        setAttribute(Qt::WA_Hover);
+        setToolTip(QStringLiteral("閉じる"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor fg = captionForeground(palette(), window()->isActiveWindow());
+        if (isDown() || underMouse()) {
+            QColor shade = fg;
+            shade.setAlpha(isDown() ? 96 : 48);
+            painter.fillRect(rect(), shade);
+        }
+        const qreal inset = height() * 0.3;
+        const QRectF cross = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+        painter.setPen(QPen(fg, std::max(1.5, height() / 10.0), Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(cross.topLeft(), cross.bottomRight());
+        painter.drawLine(cross.topRight(), cross.bottomLeft());
+    }
+};
+
+// The caption bar only paints and reports the mouse; the frame decides what a gesture means.
+class DialogFrame::CaptionBar : public QWidget {
+public:
+    explicit CaptionBar(DialogFrame* frame) : QWidget(frame), m_frame(frame) {
+        setFocusPolicy(Qt::NoFocus);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const bool active = m_frame->isActiveWindow();
+        painter.fillRect(rect(), captionBackground(palette(), active));
+
+        const QRect iconRect = m_frame->captionIconRect();
+        if (!m_frame->m_icon.isNull()) {
+            m_frame->m_icon.paint(&painter, iconRect, Qt::AlignCenter,
+                                  active ? QIcon::Normal : QIcon::Disabled);
+        }
+
+        const int textLeft = iconRect.right() + 1 + kIconGap;
+        const int textRight = m_frame->m_closeButton->geometry().left() - kIconGap;
+        if (textRight > textLeft && !m_frame->m_text.isEmpty()) {
+            const QRect textRect(textLeft, 0, textRight - textLeft, height());
+            const QString shown =
+                fontMetrics().elidedText(m_frame->m_text, Qt::ElideRight, textRect.width());
+            painter.setPen(captionForeground(palette(), active));
+            painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                             shown);
+        }
+    }
+
+    void mousePressEvent(QMouseEvent* event) override {
+        const bool onIcon = m_frame->captionIconRect().contains(event->position().toPoint());
+        if (event->button() == Qt::LeftButton && onIcon) {
+            m_frame->m_iconPressTime = static_cast<qint64>(event->timestamp());
+            m_frame->popupSystemMenu(MenuAnchor::Icon, {}, false);
+        } else if (event->button() == Qt::LeftButton) {
+            m_frame->beginCaptionDrag(event->globalPosition());
+        } else if (event->button() == Qt::RightButton) {
+            m_frame->popupSystemMenu(MenuAnchor::Cursor, event->globalPosition().toPoint(), false);
+        }
+    }
+
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        const bool onIcon = m_frame->captionIconRect().contains(event->position().toPoint());
+        if (event->button() != Qt::LeftButton || !onIcon) {
+            mousePressEvent(event);
+            return;
+        }
+        // The open menu may already have taken the second click as the double click.
+        if (m_frame->m_iconPressTime < 0) return;
+        m_frame->m_iconPressTime = -1;
+        if (m_frame->m_openMenu) m_frame->m_openMenu->close();
+        m_frame->postSysCommand(SC_CLOSE);
+    }
+
+    void mouseMoveEvent(QMouseEvent* event) override {
+        if (m_frame->isDragging() && (event->buttons() & Qt::LeftButton)) {
+            m_frame->dragTo(event->globalPosition());
+        }
+    }
+
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton) m_frame->endCaptionDrag();
+    }
+
+private:
+    DialogFrame* m_frame;
+};
+
+DialogFrame::DialogFrame(QWidget* parent)
+    : QWidget(parent, Qt::Dialog | Qt::FramelessWindowHint),
+      m_caption(new CaptionBar(this)),
+      m_closeButton(new CloseButton(m_caption)),
+      m_client(new QWidget(this)) {
+    m_client->setAutoFillBackground(true);
+    connect(m_closeButton, &QAbstractButton::clicked, this, [this] { postSysCommand(SC_CLOSE); });
+
+    // Window managers usually take these two keys themselves; without one, the frame answers.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
+    connect(menuKey, &QShortcut::activated, this,
+            [this] { popupSystemMenu(MenuAnchor::Icon, {}, true); });
+    auto* closeKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F4), this);
+    connect(closeKey, &QShortcut::activated, this, [this] { postSysCommand(SC_CLOSE); });
+
+    m_clientSize = QSize(0, 0);
+    updateFrameSize();
+}
+
+DialogFrame::~DialogFrame() {
+    endKeyboardMove(false);
+}
+
+void DialogFrame::setCaptionIcon(const QIcon& icon) {
+    m_icon = icon;
+    m_caption->update();
+}
+
+void DialogFrame::setCaptionText(const QString& text) {
+    m_text = text;
+    setWindowTitle(text);  // task bars and window switchers still show it
+    m_caption->update();
+}
+
+void DialogFrame::AddStandardSystemMenuItems(CMenu& menu) {
+    menu.AppendMenu(MF_STRING, SC_MOVE, "移動(&M)");
+    menu.AppendMenu(MF_STRING, SC_CLOSE, "閉じる(&C)\tAlt+F4");
+}
+
+void DialogFrame::setClientSize(QSize size) {
+    m_clientSize = size.expandedTo(QSize(0, 0));
+    updateFrameSize();
+}
+
+QWidget* DialogFrame::captionBar() const {
+    return m_caption;
+}
+
+QAbstractButton* DialogFrame::closeButton() const {
+    return m_closeButton;
+}
+
+QRect DialogFrame::captionIconRect() const {
+    return QRect(kCaptionPad + 1, (captionHeight() - kIconSize) / 2, kIconSize, kIconSize);
+}
+
+int DialogFrame::captionHeight() const {
+    return std::max(kIconSize, fontMetrics().height()) + 2 * kCaptionPad;
+}
+
+void DialogFrame::updateFrameSize() {
+    // A dialog's size is the program's to choose; a fixed size also keeps window managers from
+    // tiling or stretching it.
+    setFixedSize(m_clientSize.width() + 2 * kBorder,
+                 m_clientSize.height() + captionHeight() + 2 * kBorder);
+    layoutChildren();
+}
+
+void DialogFrame::layoutChildren() {
+    const int inner = std::max(0, width() - 2 * kBorder);
+    const int caption = captionHeight();
+    m_caption->setGeometry(kBorder, kBorder, inner, caption);
+    const int side = std::max(0, caption - 4);
+    m_closeButton->setGeometry(inner - side - 2, (caption - side) / 2, side, side);
+    m_client->setGeometry(kBorder, kBorder + caption, inner,
+                          std::max(0, height() - caption - 2 * kBorder));
+}
+
+void DialogFrame::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QPalette& pal = palette();
+    painter.fillRect(rect(), pal.window());
+    // A raised edge inside a dark outline, so the window stands off whatever lies behind it.
+    const QRect outer = rect().adjusted(0, 0, -1, -1);
+    painter.setPen(pal.color(QPalette::Shadow));
+    painter.drawRect(outer);
+    const QRect edge = outer.adjusted(1, 1, -1, -1);
+    painter.setPen(pal.color(QPalette::Light));
+    painter.drawLine(edge.topLeft(), edge.topRight());
+    painter.drawLine(edge.topLeft(), edge.bottomLeft());
+    painter.setPen(pal.color(QPalette::Mid));
+    painter.drawLine(edge.bottomLeft(), edge.bottomRight());
+    painter.drawLine(edge.topRight(), edge.bottomRight());
+}
+
+void DialogFrame::resizeEvent(QResizeEvent*) {
+    layoutChildren();
+}
+
+void DialogFrame::changeEvent(QEvent* event) {
+    switch (event->type()) {
+        case QEvent::ActivationChange:
+            if (!isActiveWindow()) endKeyboardMove(false);
+            m_caption->update();
+            m_closeButton->update();
+            break;
+        case QEvent::FontChange:
+            updateFrameSize();
+            break;
+        default:
+            break;
+    }
+    QWidget::changeEvent(event);
+}
+
+void DialogFrame::closeEvent(QCloseEvent* event) {
+    // Only the window system's requests are spontaneous. The window layer's own close() and an
+    // application quit are not, and those the frame lets through.
+    if (!event->spontaneous()) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (onCloseRequest) onCloseRequest();
+        },
+        Qt::QueuedConnection);
+}
+
+void DialogFrame::hideEvent(QHideEvent* event) {
+    endKeyboardMove(false);
+    endCaptionDrag();
+    if (m_openMenu) m_openMenu->close();
+    QWidget::hideEvent(event);
+}
+
+void DialogFrame::postSysCommand(UINT nID) {
+    // Queued, so that the handler runs after the menu or button that asked has finished with
+    // itself, and may delete the frame.
+    QMetaObject::invokeMethod(
+        this,
+        [this, nID] {
+            if (onSysCommand) onSysCommand(nID);
+        },
+        Qt::QueuedConnection);
+}
+
+QMenu* DialogFrame::buildSystemMenu() {
+    auto* menu = new QMenu(this);
+    menu->setFont(font());  // a pop-up is a window of its own and inherits nothing by itself
+    if (!m_systemMenu) return menu;
+    for (const MenuItem& item : m_systemMenu->Items()) {
+        if (item.nFlags & MF_SEPARATOR) {
+            menu->addSeparator();
+            continue;
+        }
+        // CMenu's "&" and "\t" mean what QAction's do, so the text passes through unchanged.
+        QAction* action = menu->addAction(fromUtf8(item.strText.View()));
+        action->setEnabled(!(item.nFlags & MF_GRAYED));
+        const UINT nID = static_cast<UINT>(item.nID);
+        connect(action, &QAction::triggered, this, [this, nID] { postSysCommand(nID); });
+    }
+    return menu;
+}
+
+QRect DialogFrame::globalIconRect() const {
+    const QRect local = captionIconRect();
+    return QRect(m_caption->mapToGlobal(local.topLeft()), local.size());
+}
+
+void DialogFrame::popupSystemMenu(MenuAnchor anchor, QPoint globalPos, bool selectFirst) {
+    if (m_openMenu) m_openMenu->close();
+    QMenu* menu = buildSystemMenu();
+    if (menu->isEmpty()) {
+        delete menu;
+        return;
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->installEventFilter(this);
+    m_openMenu = menu;
+    if (anchor == MenuAnchor::Icon)
+        globalPos = m_caption->mapToGlobal(QPoint(0, m_caption->height()));
+    menu->popup(globalPos);
+    if (selectFirst) {
+        const QList<QAction*> actions = menu->actions();
+        const auto first = std::find_if(actions.begin(), actions.end(), [](QAction* a) {
+            return !a->isSeparator() && a->isEnabled();
+        });
+        if (first != actions.end()) menu->setActiveAction(*first);
+    }
+}
+
+bool DialogFrame::handleMenuClick(QMenu* menu, const QMouseEvent* mouse) {
+    if (mouse->button() != Qt::LeftButton ||
+        !globalIconRect().contains(mouse->globalPosition().toPoint()))
+        return false;
+    // A click on the icon while its menu is open: the second half of a double click closes the
+    // window, a later one only shuts the menu. Either way it must not reopen the menu.
+    const qint64 now = static_cast<qint64>(mouse->timestamp());
+    const bool doubleClick =
+        m_iconPressTime >= 0 &&
+        now - m_iconPressTime <= QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    m_iconPressTime = -1;
+    menu->close();
+    if (doubleClick) postSysCommand(SC_CLOSE);
+    return true;
+}
+
+void DialogFrame::beginCaptionDrag(QPointF globalPos) {
+    if (QWindow* window = windowHandle(); window && window->startSystemMove()) return;
+    // No window manager to ask (or one that refused): follow the mouse ourselves.
+    m_dragging = true;
+    m_dragOffset = globalPos.toPoint() - pos();
+}
+
+void DialogFrame::dragTo(QPointF globalPos) {
+    if (m_dragging) move(globalPos.toPoint() - m_dragOffset);
+}
+
+void DialogFrame::beginKeyboardMove() {
+    if (m_keyboardMove.active || !isVisible()) return;
+    m_keyboardMove.active = true;
+    m_keyboardMove.origin = pos();
+    endCaptionDrag();
+    // Every key and click belongs to the move until it ends, whichever widget has the focus.
+    qApp->installEventFilter(this);
+    grabKeyboard();
+    grabMouse(Qt::SizeAllCursor);
+}
+
+void DialogFrame::endKeyboardMove(bool restore) {
+    if (!m_keyboardMove.active) return;
+    m_keyboardMove.active = false;
+    qApp->removeEventFilter(this);
+    releaseMouse();
+    releaseKeyboard();
+    if (restore) move(m_keyboardMove.origin);
+}
+
+bool DialogFrame::handleKeyboardMoveEvent(QEvent* event) {
+    switch (event->type()) {
+        case QEvent::ShortcutOverride:
+            event->accept();  // so Alt+Space and the like stay keys of the move
+            return true;
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonRelease:
+            return true;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            endKeyboardMove(false);
+            return true;
+        case QEvent::KeyPress:
+            break;
+        default:
+            return false;
+    }
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const int step =
+        key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier) ? 1 : kKeyboardStep;
+    QPoint delta;
+    switch (key->key()) {
+        case Qt::Key_Left:
+            delta = QPoint(-step, 0);
+            break;
+        case Qt::Key_Right:
+            delta = QPoint(step, 0);
+            break;
+        case Qt::Key_Up:
+            delta = QPoint(0, -step);
+            break;
+        case Qt::Key_Down:
+            delta = QPoint(0, step);
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            endKeyboardMove(false);
+            return true;
+        case Qt::Key_Escape:
+            endKeyboardMove(true);
+            return true;
+        default:
+            return true;
+    }
+    move(pos() + delta);
+    return true;
+}
+
+bool DialogFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (m_keyboardMove.active && handleKeyboardMoveEvent(event)) return true;
+    // Compared only on a click: the filter also sees the pop-up's last events while it is being
+    // destroyed, when it is no longer a QMenu.
+    const bool click =
+        event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+    if (click && m_openMenu && watched == m_openMenu.data())
+        return handleMenuClick(m_openMenu, static_cast<QMouseEvent*>(event));
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace platform

@@ -1,0 +1,360 @@
+// Mouse events go through the window, as real ones do, so that an open pop-up sees them first.
+#define QTEST_QPA_MOUSE_HANDLING
+
+#include "platform/qt/DialogFrame.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMenu>
+#include <QPointer>
+#include <QSpontaneKeyEvent>
+#include <QTest>
+#include <QWindow>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "platform/Menu.h"
+
+namespace {
+
+using platform::DialogFrame;
+
+// The offscreen platform says so each time a grab or a raise is asked of it; expected here.
+void QuietOffscreenNotices(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (message.startsWith(QLatin1String("This plugin does not support"))) return;
+    std::fprintf(stderr, "%s\n", qPrintable(message));
+    if (type == QtFatalMsg) std::abort();
+}
+
+// Makes the toolkit ready unless the test program's main already has: these tests run both on
+// their own and beside other toolkit tests in one program.
+class ToolkitEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        if (QApplication::instance()) return;
+        // Headless, with no window manager in the way, unless a platform is asked for.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        qInstallMessageHandler(QuietOffscreenNotices);
+        app_ = std::make_unique<QApplication>(argc_, argv_);
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+    void TearDown() override { app_.reset(); }
+
+private:
+    int argc_ = 1;
+    char name_[20] = "dialogframe_test";
+    char* argv_[2] = {name_, nullptr};
+    std::unique_ptr<QApplication> app_;
+};
+
+[[maybe_unused]] const ::testing::Environment* const kToolkit =
+    ::testing::AddGlobalTestEnvironment(new ToolkitEnvironment);
+
+constexpr UINT kAboutId = 0x10;
+const char* const kAboutText = "ﾊﾞｰｼﾞｮﾝ情報(Quorvel) (&A)...";
+
+// The system menu as the program leaves it: the standard entries, then its About entry.
+CMenu programSystemMenu() {
+    CMenu menu;
+    DialogFrame::AddStandardSystemMenuItems(menu);
+    menu.AppendMenu(MF_SEPARATOR);
+    menu.AppendMenu(MF_STRING, kAboutId, kAboutText);
+    return menu;
+}
+
+QMenu* activePopupMenu() {
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+}
+
+void closePopups() {
+    while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    QApplication::processEvents();
+}
+
+class DialogFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        frame.setFont(QFont("IPAPGothic", 9));
+        frame.setCaptionText(QString::fromUtf8("ﾊﾟｰｾﾝﾄ変換"));
+        QPixmap icon(16, 16);
+        icon.fill(Qt::red);
+        frame.setCaptionIcon(QIcon(icon));
+        frame.setSystemMenu(&sysMenu);
+        frame.setClientSize(QSize(320, 180));
+        frame.onSysCommand = [this](UINT nID) { commands.push_back(nID); };
+        frame.onCloseRequest = [this] { ++closeRequests; };
+        frame.move(100, 100);
+        frame.show();
+        frame.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    }
+
+    void TearDown() override { closePopups(); }
+
+    QPoint captionTextPoint() const {
+        const QRect icon = frame.captionIconRect();
+        return QPoint(icon.right() + 30, icon.center().y());
+    }
+
+    CMenu sysMenu = programSystemMenu();
+    DialogFrame frame;
+    std::vector<UINT> commands;
+    int closeRequests = 0;
+};
+
+TEST_F(DialogFrameTest, MenuListsTheCMenuEntriesInOrder) {
+    sysMenu.AppendMenu(MF_STRING | MF_GRAYED, 0x20, "Grayed");
+    std::unique_ptr<QMenu> menu(frame.buildSystemMenu());
+    const QList<QAction*> actions = menu->actions();
+    ASSERT_EQ(actions.size(), 5);
+    EXPECT_EQ(menu->font(), frame.font()) << "a pop-up does not inherit its parent's font";
+
+    struct Expected {
+        bool separator;
+        const char* text;
+        bool enabled;
+    };
+    const Expected expected[] = {
+        {false, "移動(&M)", true}, {false, "閉じる(&C)\tAlt+F4", true},
+        {true, "", true},          {false, kAboutText, true},
+        {false, "Grayed", false},
+    };
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(actions[i]->isSeparator(), expected[i].separator);
+        EXPECT_EQ(actions[i]->text(), QString::fromUtf8(expected[i].text));
+        EXPECT_EQ(actions[i]->isEnabled(), expected[i].enabled);
+    }
+}
+
+TEST_F(DialogFrameTest, MenuIsBuiltAfreshEachTime) {
+    std::unique_ptr<QMenu> before(frame.buildSystemMenu());
+    sysMenu.AppendMenu(MF_STRING, 0x30, "Later");
+    std::unique_ptr<QMenu> after(frame.buildSystemMenu());
+    EXPECT_EQ(before->actions().size(), 4);
+    ASSERT_EQ(after->actions().size(), 5);
+    EXPECT_EQ(after->actions().back()->text(), "Later");
+}
+
+TEST_F(DialogFrameTest, TriggeringAnEntrySendsItsCommandFromTheEventLoop) {
+    std::unique_ptr<QMenu> menu(frame.buildSystemMenu());
+    for (QAction* action : menu->actions()) {
+        if (!action->isSeparator()) action->trigger();
+    }
+    EXPECT_TRUE(commands.empty()) << "a handler may delete the frame, so it must not run inside "
+                                     "the menu's own signal";
+    QApplication::processEvents();
+    EXPECT_EQ(commands, (std::vector<UINT>{SC_MOVE, SC_CLOSE, kAboutId}));
+}
+
+TEST_F(DialogFrameTest, CloseButtonSendsScClose) {
+    QAbstractButton* button = frame.closeButton();
+    ASSERT_TRUE(button->isVisible());
+    EXPECT_GT(button->geometry().left(), frame.captionBar()->width() / 2);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(commands, std::vector<UINT>{SC_CLOSE});
+    EXPECT_TRUE(frame.isVisible());
+}
+
+TEST_F(DialogFrameTest, HandlerMayDeleteTheFrameOnClose) {
+    QPointer<DialogFrame> doomed = new DialogFrame;
+    doomed->setClientSize(QSize(100, 50));
+    doomed->onSysCommand = [&doomed](UINT) { delete doomed.data(); };
+    doomed->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(doomed.data()));
+    QTest::mouseClick(doomed->closeButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(doomed.isNull());
+}
+
+TEST_F(DialogFrameTest, WindowManagerCloseRequestIsPassedOnAndIgnored) {
+    QCloseEvent event;
+    QSpontaneKeyEvent::setSpontaneous(&event);  // as it arrives from the window system
+    QApplication::instance()->notify(frame.windowHandle(), &event);
+    QApplication::processEvents();
+    EXPECT_EQ(closeRequests, 1);
+    EXPECT_TRUE(frame.isVisible());
+    EXPECT_TRUE(commands.empty());
+}
+
+TEST_F(DialogFrameTest, WindowLayersOwnCloseIsLetThrough) {
+    // Otherwise an application quit, which closes every window, would be refused.
+    EXPECT_TRUE(frame.close());
+    QApplication::processEvents();
+    EXPECT_FALSE(frame.isVisible());
+    EXPECT_EQ(closeRequests, 0);
+}
+
+TEST_F(DialogFrameTest, ClientAreaHasExactlyTheRequestedSize) {
+    for (const QFont& font : {QFont("IPAPGothic", 9), QFont("IPAPGothic", 28)}) {
+        SCOPED_TRACE(font.pointSize());
+        frame.setFont(font);
+        frame.setClientSize(QSize(300, 200));
+        QApplication::processEvents();
+
+        EXPECT_EQ(frame.client()->size(), QSize(300, 200));
+        EXPECT_EQ(frame.clientSize(), QSize(300, 200));
+        EXPECT_EQ(frame.clientRect(), QRect(0, 0, 300, 200));
+
+        const int border = (frame.width() - 300) / 2;
+        EXPECT_GE(border, 1);
+        EXPECT_LE(border, 3);
+        EXPECT_EQ(frame.width(), 300 + 2 * border);
+        EXPECT_EQ(frame.height(), 200 + frame.captionBar()->height() + 2 * border);
+        EXPECT_GE(frame.captionBar()->height(), QFontMetrics(font).height());
+        EXPECT_EQ(frame.client()->geometry().top(), frame.captionBar()->geometry().bottom() + 1);
+        EXPECT_TRUE(frame.captionBar()->rect().contains(frame.captionIconRect()));
+    }
+}
+
+// Each gesture that opens the system menu, and where the menu should appear.
+struct Opener {
+    const char* name;
+    void (*open)(DialogFrameTest&, DialogFrame&);
+    bool belowIcon;
+    bool firstSelected;
+};
+
+class SystemMenuOpens : public DialogFrameTest, public ::testing::WithParamInterface<Opener> {};
+
+TEST_P(SystemMenuOpens, WithTheCMenuEntries) {
+    GetParam().open(*this, frame);
+    QApplication::processEvents();
+    QMenu* menu = activePopupMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 4);
+    EXPECT_EQ(menu->actions()[3]->text(), QString::fromUtf8(kAboutText));
+    if (GetParam().belowIcon) {
+        const QPoint captionBottomLeft =
+            frame.captionBar()->mapToGlobal(QPoint(0, frame.captionBar()->height()));
+        EXPECT_EQ(menu->geometry().topLeft(), captionBottomLeft);
+    }
+    EXPECT_EQ(menu->activeAction() == menu->actions()[0], GetParam().firstSelected);
+    EXPECT_TRUE(commands.empty());
+}
+
+const Opener kOpeners[] = {
+    {"LeftPressOnIcon",
+     [](DialogFrameTest&, DialogFrame& f) {
+         QTest::mousePress(f.captionBar(), Qt::LeftButton, {}, f.captionIconRect().center());
+     },
+     true, false},
+    {"RightClickOnCaption",
+     [](DialogFrameTest&, DialogFrame& f) {
+         QTest::mouseClick(f.captionBar(), Qt::RightButton, {}, QPoint(f.width() / 2, 5));
+     },
+     false, false},
+    {"AltSpace",
+     [](DialogFrameTest&, DialogFrame& f) { QTest::keyClick(&f, Qt::Key_Space, Qt::AltModifier); },
+     true, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Gestures, SystemMenuOpens, ::testing::ValuesIn(kOpeners),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DialogFrameTest, AccessKeyInTheOpenMenuChoosesTheEntry) {
+    QTest::keyClick(&frame, Qt::Key_Space, Qt::AltModifier);
+    QMenu* menu = activePopupMenu();
+    ASSERT_NE(menu, nullptr);
+    QTest::keyClick(menu, Qt::Key_A);
+    QApplication::processEvents();
+    EXPECT_EQ(commands, std::vector<UINT>{kAboutId});
+    EXPECT_EQ(activePopupMenu(), nullptr);
+}
+
+TEST_F(DialogFrameTest, DoubleClickOnIconSendsOneScClose) {
+    // With a menu the second click lands on the open pop-up; without one, on the caption.
+    const CMenu empty;
+    const CMenu* const menus[] = {&sysMenu, &empty};
+    for (const CMenu* menu : menus) {
+        SCOPED_TRACE(menu == &empty ? "empty menu" : "program menu");
+        commands.clear();
+        frame.setSystemMenu(menu);
+        QTest::mouseDClick(frame.captionBar(), Qt::LeftButton, {},
+                           frame.captionIconRect().center());
+        QApplication::processEvents();
+        EXPECT_EQ(commands, std::vector<UINT>{SC_CLOSE});
+        EXPECT_EQ(activePopupMenu(), nullptr);
+    }
+}
+
+TEST_F(DialogFrameTest, LaterClickOnIconOnlyShutsTheMenu) {
+    const QPoint icon = frame.captionIconRect().center();
+    QTest::mouseClick(frame.captionBar(), Qt::LeftButton, {}, icon);
+    ASSERT_NE(activePopupMenu(), nullptr);
+    QTest::mouseClick(frame.captionBar(), Qt::LeftButton, {}, icon);  // QTest spaces the clicks
+    QApplication::processEvents();
+    EXPECT_EQ(activePopupMenu(), nullptr);
+    EXPECT_TRUE(commands.empty());
+}
+
+TEST_F(DialogFrameTest, AltF4SendsScClose) {
+    frame.client()->setFocus();
+    QTest::keyClick(frame.client(), Qt::Key_F4, Qt::AltModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(commands, std::vector<UINT>{SC_CLOSE});
+    EXPECT_TRUE(frame.isVisible());
+}
+
+TEST_F(DialogFrameTest, DraggingTheCaptionMovesTheWindowWithoutWindowManager) {
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        GTEST_SKIP() << "a window manager would take the drag";
+    const QPoint start = frame.pos();
+    QWidget* caption = frame.captionBar();
+    const QPoint grip = captionTextPoint();
+    QTest::mousePress(caption, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(caption, grip + QPoint(40, 25));
+    // The caption came along, so under the cursor it is the grip again.
+    QTest::mouseRelease(caption, Qt::LeftButton, {}, grip);
+    EXPECT_EQ(frame.pos(), start + QPoint(40, 25));
+    EXPECT_EQ(activePopupMenu(), nullptr);
+}
+
+TEST_F(DialogFrameTest, KeyboardMoveFollowsArrowsAndEscapeRestores) {
+    const QPoint start = frame.pos();
+    frame.beginKeyboardMove();
+    ASSERT_TRUE(frame.isKeyboardMoving());
+    QTest::keyClick(&frame, Qt::Key_Right);
+    QTest::keyClick(&frame, Qt::Key_Right);
+    QTest::keyClick(&frame, Qt::Key_Up);
+    QTest::keyClick(&frame, Qt::Key_Left, Qt::ShiftModifier);
+    const QPoint moved = frame.pos() - start;
+    EXPECT_GT(moved.x(), 1);
+    EXPECT_EQ(moved.x() % 2, 1) << "Shift should move by a single pixel";
+    EXPECT_LT(moved.y(), 0);
+    // Keys that mean something elsewhere belong to the move while it lasts.
+    QTest::keyClick(&frame, Qt::Key_Space, Qt::AltModifier);
+    EXPECT_EQ(activePopupMenu(), nullptr);
+    QTest::keyClick(&frame, Qt::Key_Escape);
+    EXPECT_FALSE(frame.isKeyboardMoving());
+    EXPECT_EQ(frame.pos(), start);
+    EXPECT_TRUE(commands.empty());
+}
+
+TEST_F(DialogFrameTest, KeyboardMoveEndsInPlaceOnReturnOrClick) {
+    for (bool byClick : {false, true}) {
+        SCOPED_TRACE(byClick);
+        const QPoint start = frame.pos();
+        frame.beginKeyboardMove();
+        QTest::keyClick(&frame, Qt::Key_Down);
+        const QPoint moved = frame.pos();
+        EXPECT_GT(moved.y(), start.y());
+        if (byClick)
+            QTest::mouseClick(frame.client(), Qt::LeftButton);
+        else
+            QTest::keyClick(&frame, Qt::Key_Return);
+        EXPECT_FALSE(frame.isKeyboardMoving());
+        EXPECT_EQ(frame.pos(), moved);
+        QTest::keyClick(&frame, Qt::Key_Down);
+        EXPECT_EQ(frame.pos(), moved);
+    }
+}
+
+}  // namespace
