@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/CString.h"
@@ -35,6 +36,9 @@ void PressKey(Key key, unsigned modifiers = None);
 void TypeText(const char* utf8);
 // A left click in the middle of a control, as a mouse would make it.
 void Click(CWnd& control);
+
+// The text of every control of a dialog, in template order.
+std::vector<std::string> ControlTexts(CWnd& dialog);
 
 // The identifier of the control that has the keyboard focus, or 0.
 int FocusedControlID();

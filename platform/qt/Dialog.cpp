@@ -1,12 +1,31 @@
 #include "platform/Dialog.h"
 
 #include <QEventLoop>
+#include <QScreen>
 #include <QWidget>
 
 #include "platform/Resources.h"
 #include "platform/WinApp.h"
 #include "platform/qt/ModalHooks.h"
 #include "platform/qt/WindowRecord.h"
+
+namespace {
+// Where a person expects a dialog: over the middle of its owner, or of the screen without one.
+void CenterOver(QWidget* frame, const QWidget* owner) {
+    const QScreen* screen = owner ? owner->screen() : frame->screen();
+    const QRect area = owner ? owner->frameGeometry() : screen ? screen->availableGeometry() : QRect();
+    if (area.isEmpty()) return;
+    QRect rc(QPoint(0, 0), frame->size());
+    rc.moveCenter(area.center());
+    if (screen) {
+        // Keep the caption on the screen, so that the window can always be moved.
+        const QRect avail = screen->availableGeometry();
+        rc.moveLeft(qBound(avail.left(), rc.left(), qMax(avail.left(), avail.right() - rc.width())));
+        rc.moveTop(qBound(avail.top(), rc.top(), qMax(avail.top(), avail.bottom() - rc.height())));
+    }
+    frame->move(rc.topLeft());
+}
+}  // namespace
 
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
 ON_WM_INITDIALOG()
@@ -41,6 +60,7 @@ INT_PTR CDialog::DoModal() {
 
     if (record->Deliver(WM_INITDIALOG)) record->FocusFirstTabStop();
     if (!m_bEnded) {
+        CenterOver(frame, owner ? owner->m_hWnd->Widget() : nullptr);
         frame->show();
         frame->raise();
         frame->activateWindow();

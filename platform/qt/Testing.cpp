@@ -103,7 +103,15 @@ void PressKey(Key key, unsigned modifiers) {
 }
 
 void TypeText(const char* utf8) {
-    if (QWidget* target = KeyTarget()) QTest::keyClicks(target, QString::fromUtf8(utf8));
+    QWidget* target = KeyTarget();
+    if (!target) return;
+    for (char32_t c : QString::fromUtf8(utf8).toUcs4()) {
+        const QString text = QString::fromUcs4(&c, 1);
+        if (c >= 0x20 && c < 0x7F)
+            QTest::keyClick(target, static_cast<char>(c));
+        else  // no key of its own, as a character from an input method arrives
+            QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, text, Qt::NoModifier);
+    }
     ProcessEvents();
 }
 
@@ -111,6 +119,17 @@ void Click(CWnd& control) {
     QWidget* w = control.m_hWnd ? control.m_hWnd->Widget() : nullptr;
     if (w) QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
     ProcessEvents();
+}
+
+std::vector<std::string> ControlTexts(CWnd& dialog) {
+    std::vector<std::string> texts;
+    if (!dialog.m_hWnd) return texts;
+    for (CWnd* control : dialog.m_hWnd->Controls()) {
+        CString text;
+        control->GetWindowText(text);
+        texts.emplace_back(text.View());
+    }
+    return texts;
 }
 
 int FocusedControlID() {

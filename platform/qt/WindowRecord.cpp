@@ -124,6 +124,7 @@ WindowRecord* WindowRecord::CreateDialogWindow(CDialog& dlg, const DialogTemplat
         control->m_nID = item.nID;
         control->m_cls = item.cls;
         control->m_dwStyle = item.dwStyle;
+        control->m_strStaticText = item.pszText;
         control->m_widget = record->CreateControl(item, MapDialogRect(units, ItemRect(item)));
         control->m_widget->setProperty(kRecordProperty, QVariant::fromValue<void*>(control.get()));
         record->m_controls.push_back({&item, std::move(wnd), std::move(control)});
@@ -259,6 +260,12 @@ LRESULT WindowRecord::DefaultHandling(UINT message, WPARAM wParam, LPARAM lParam
     }
 }
 
+std::vector<CWnd*> WindowRecord::Controls() const {
+    std::vector<CWnd*> controls;
+    for (const Control& c : m_controls) controls.push_back(c.wnd.get());
+    return controls;
+}
+
 CWnd* WindowRecord::FindControl(int nID) const {
     for (const Control& c : m_controls)
         if (c.item->nID == nID) return c.wnd.get();
@@ -287,8 +294,8 @@ CString WindowRecord::Text() const {
         bytes = edit->bytes();
     } else if (auto* button = qobject_cast<QPushButton*>(m_widget.data())) {
         bytes = button->text().toUtf8();
-    } else if (auto* label = qobject_cast<QLabel*>(m_widget.data())) {
-        bytes = label->text().toUtf8();
+    } else if (m_cls == ControlClass::Static) {
+        return m_strStaticText;
     }
     return CString(bytes.constData(), static_cast<int>(bytes.size()));
 }

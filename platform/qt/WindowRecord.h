@@ -56,6 +56,8 @@ public:
     LRESULT DefaultHandling(UINT message, WPARAM wParam, LPARAM lParam);
 
     CWnd* FindControl(int nID) const;
+    // Every control, in template order.
+    std::vector<CWnd*> Controls() const;
     int ControlID() const { return m_nID; }
     WindowRecord* Parent() const { return m_parent; }
 
@@ -96,6 +98,7 @@ private:
     int m_nID = 0;
     DWORD m_dwStyle = 0;
     ControlClass m_cls = ControlClass::Static;
+    CString m_strStaticText;  // a static's text as given, before "&" processing
     QPointer<QWidget> m_widget;               // a control's widget
     QPointer<platform::DialogFrame> m_frame;  // a dialog's frame
     platform::ClientArea* m_client = nullptr;
