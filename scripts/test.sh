@@ -11,6 +11,9 @@ if [ "${1:-}" = "--sanitize" ]; then
     shift
     options+=(-DQUORVEL_SANITIZE=ON)
     build=build-sanitize
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 fi
 build=${1:-$build}
 
