@@ -53,8 +53,12 @@ void AfxEnableControlContainer() {
 
 int AfxWinMain(int argc, char** argv) {
     try {
-        QApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
-        QApplication qtApp(argc, argv);
+        // The command line is not the program's input: not even Qt's own options (-style,
+        // -reverse, ...) may change what the window does, so Qt sees the program name only.
+        static char fallbackName[] = "quorvel";
+        int qtArgc = 1;
+        char* qtArgv[] = {argc > 0 && argv[0] ? argv[0] : fallbackName, nullptr};
+        QApplication qtApp(qtArgc, qtArgv);
         // Windows close through their messages, never by Qt on its own.
         QApplication::setQuitOnLastWindowClosed(false);
         CWinApp* app = AfxGetApp();
