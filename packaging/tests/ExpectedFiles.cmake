@@ -1,0 +1,37 @@
+# Shared by the install and package checks: reads expected-files.txt into a sorted list.
+# quorvel_expected_files(<out-var> <file> SYSTEM|PREFIX)
+#   SYSTEM: the list as written (an install into /usr, or the Debian package).
+#   PREFIX: what an install into any other prefix holds, relative to that prefix.
+function(quorvel_expected_files out file layout)
+    file(STRINGS ${file} lines REGEX "^[^#]")
+    set(result)
+    foreach(line IN LISTS lines)
+        if(layout STREQUAL "PREFIX")
+            if(NOT line MATCHES "^usr/(.*)")
+                continue()
+            endif()
+            set(line ${CMAKE_MATCH_1})
+        endif()
+        list(APPEND result ${line})
+    endforeach()
+    list(SORT result)
+    set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# quorvel_compare_lists(<what> <expected-var> <found-var>): fails naming each difference.
+function(quorvel_compare_lists what expected_var found_var)
+    set(missing ${${expected_var}})
+    set(extra ${${found_var}})
+    if(${found_var})
+        list(REMOVE_ITEM missing ${${found_var}})
+    endif()
+    if(${expected_var})
+        list(REMOVE_ITEM extra ${${expected_var}})
+    endif()
+    if(missing OR extra)
+        list(JOIN missing "\n  " missing)
+        list(JOIN extra "\n  " extra)
+        message(FATAL_ERROR "${what} differs from expected-files.txt\n"
+                            "missing:\n  ${missing}\nunexpected:\n  ${extra}")
+    endif()
+endfunction()
