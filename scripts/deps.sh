@@ -25,4 +25,5 @@ ensure_packages() {
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libqscintilla2-qt6-dev
                 fonts-ipafont-gothic libgl-dev)
 # What the test suite needs on top: GoogleTest, an X server and the tools that drive it.
-TEST_PACKAGES=(libgtest-dev libgmock-dev xvfb xauth xdotool xclip x11-utils imagemagick)
+TEST_PACKAGES=(libgtest-dev libgmock-dev xvfb xauth xdotool xclip x11-utils imagemagick python3
+               desktop-file-utils appstream dpkg-dev binutils)

@@ -73,6 +73,10 @@ INT_PTR CDialog::DoModal() {
 
     if (owner && ownerWasEnabled) owner->EnableWindow(TRUE);
     DestroyWindow();
+    // The owner takes the keyboard back, as it had it before the dialog opened; without a window
+    // manager nobody else would give it.
+    if (QWidget* ownerFrame = owner && owner->m_hWnd ? owner->m_hWnd->Widget() : nullptr)
+        ownerFrame->activateWindow();
     return m_nResult;
 }
 

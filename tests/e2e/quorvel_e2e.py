@@ -129,14 +129,10 @@ class ConverterDriver:
         wait_for("the About box to close",
                  lambda: about not in self.x.visible_windows(name=ABOUT_NAME))
         self.check(self.alive_and_shown(), "the main window went away with the About box")
-        try:
-            wait_for("the main window to be active again",
-                     lambda: self.x.input_focus() == self.window, timeout=1)
-        except Failure:
-            # Without a window manager nobody else hands the focus back; keys now reach the
-            # window only while the pointer is over it. Worth knowing, not this test's verdict.
-            print("note: the main window was not activated again after the About box closed",
-                  flush=True)
+        # The owner takes the keyboard back when the About box ends, with or without a window
+        # manager, so that typing goes on where it left off.
+        wait_for("the main window to be active again",
+                 lambda: self.x.input_focus() == self.window, timeout=3)
 
 
 def scenario(d):
