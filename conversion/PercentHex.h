@@ -12,6 +12,10 @@
 //   PercentEncode("A\0B")     == "%41%00%42"   (three bytes in, nine out)
 CString PercentEncode(const CString& plain);
 
+// PercentEncodeInto makes out equal to PercentEncode(plain), reusing out's storage when it is large
+// enough, so that encoding again and again into one text does not allocate each time.
+void PercentEncodeInto(const CString& plain, CString& out);
+
 // PercentDecode upper-cases encoded in place (a-z to A-Z, every other byte untouched, so the caller
 // keeps that form) and returns the bytes it stands for. It never fails; malformed input decodes as:
 //  - "%" and two digits gives one byte, high nibble first;
@@ -26,3 +30,7 @@ CString PercentEncode(const CString& plain);
 //   PercentDecode("%4G")       == "\x04G"
 //   PercentDecode("%%41")      == "%A"
 CString PercentDecode(CString& encoded);
+
+// PercentDecodeInto does what PercentDecode does to encoded and makes out equal to its result,
+// reusing out's storage when it is large enough (if both name one text, it ends as the result).
+void PercentDecodeInto(CString& encoded, CString& out);
