@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <stdexcept>
 
 // Both conversions take sixteen escapes at a time with SSSE3 byte shuffles where the processor has
 // them (checked at run time, so the program still runs on any x86-64). Other machines, and what
@@ -18,6 +20,9 @@
 #endif
 
 namespace {
+
+// The longest text whose encoding, three bytes for each, still fits a CString.
+constexpr int kMaxEncodable = std::numeric_limits<int>::max() / 3;
 
 // "%XY" for every byte value, four bytes wide so that one store writes an escape; the fourth byte
 // lands where the next escape (or the terminator) goes and is overwritten.
@@ -289,6 +294,7 @@ void PercentEncodeInto(const CString& plain, CString& out) {
     }
     const auto* in = reinterpret_cast<const unsigned char*>(plain.GetString());
     const int n = plain.GetLength();
+    if (n > kMaxEncodable) throw std::length_error("PercentEncode: the encoded text would be too long");
     // Emptied first so that growing the storage does not copy the old text along.
     out.Empty();
     char* dst = out.GetBufferSetLength(3 * n);

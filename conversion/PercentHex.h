@@ -1,11 +1,12 @@
-// The two conversions the tool exists for: every byte as "%" and two upper-case hex digits, and back.
+// The two conversions the tool exists for: each byte as "%" and two upper-case hex digits, and back.
 #pragma once
 
 #include "platform/CString.h"
 
 // PercentEncode returns plain with every byte, zero and 0x80-0xFF included, written as "%" and two
 // upper-case hexadecimal digits, so the result is exactly 3 * plain.GetLength() bytes long. Nothing
-// is copied unescaped.
+// is copied unescaped. A text of more than 715,827,882 bytes, whose encoding would not fit a
+// CString, throws std::length_error and changes nothing.
 //
 //   PercentEncode("abc")      == "%61%62%63"
 //   PercentEncode("\r\n")     == "%0D%0A"

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -127,6 +129,54 @@ TEST(PercentDecode, RandomMalformedInputNeverGrows) {
         ASSERT_EQ(PercentDecode(again), once) << Hex(input);
         ASSERT_EQ(again, argument) << Hex(input);
     }
+}
+
+TEST(PercentIntoStorage, SameResultsAndReusedStorage) {
+    CString out("previous text, longer than what comes");
+    out.Preallocate(4096);
+    const char* storage = out.GetString();
+    for (const auto& c : kEncodeCases) {
+        PercentEncodeInto(CString(c.plain), out);
+        EXPECT_EQ(out.View(), c.encoded) << c.name;
+    }
+    for (const auto& c : kDecodeCases) {
+        CString argument(c.encoded);
+        PercentDecodeInto(argument, out);
+        EXPECT_EQ(out.View(), c.decoded) << c.name;
+        EXPECT_EQ(argument.View(), c.argumentAfter) << c.name;
+    }
+    EXPECT_EQ(out.GetString(), storage) << "no new storage while the old one is large enough";
+
+    CString self("%41b");
+    PercentDecodeInto(self, self);
+    EXPECT_EQ(self.View(), "AB"sv) << "into its own argument";
+    PercentEncodeInto(self, self);
+    EXPECT_EQ(self.View(), "%41%42"sv);
+}
+
+// Large enough for the encoder's streaming stores and many wide decoding groups, with a tail.
+TEST(PercentRoundTrip, LargeText) {
+    std::mt19937 rng(99);
+    std::string plain(3 * 1024 * 1024 + 7, '\0');
+    for (char& c : plain) c = static_cast<char>(rng());
+    CString encoded = PercentEncode(CString(plain));
+    ASSERT_EQ(encoded.GetLength(), 3 * static_cast<int>(plain.size()));
+    EXPECT_EQ(encoded.View().substr(0, 3), std::string("%") + "0123456789ABCDEF"[(plain[0] >> 4) & 15] +
+                                                "0123456789ABCDEF"[plain[0] & 15]);
+    CString lower = encoded;
+    for (char* p = lower.GetBuffer(); *p; ++p)
+        if (*p >= 'A' && *p <= 'F') *p = static_cast<char>(*p + 0x20);
+    EXPECT_EQ(PercentDecode(encoded).View(), plain);
+    EXPECT_EQ(PercentDecode(lower).View(), plain) << "lower-case escapes, wide path";
+    EXPECT_EQ(lower, encoded) << "and the argument upper-cased back";
+}
+
+TEST(PercentEncode, TooLongForAnEncodingThrowsAndChangesNothing) {
+    CString huge;
+    huge.GetBufferSetLength(std::numeric_limits<int>::max() / 3 + 1);  // never touched
+    CString out("kept");
+    EXPECT_THROW(PercentEncodeInto(huge, out), std::length_error);
+    EXPECT_EQ(out.View(), "kept"sv);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
+#include <stdexcept>
 #include <utility>
 
 CString::CString(const char* psz) : CString(std::string_view(psz ? psz : "")) {}
@@ -41,6 +43,9 @@ CString& CString::operator=(const char* psz) {
 
 void CString::Reserve(std::size_t nCapacity) {
     if (nCapacity <= m_nCapacity) return;
+    // Lengths are ints in the classic interface; a longer text could not report its own length.
+    if (nCapacity > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+        throw std::length_error("CString: text too long");
     // Not value-initialised: a buffer that is about to be overwritten should not be touched first.
     std::unique_ptr<char[]> pNew(new char[nCapacity + 1]);
     if (m_nLength) std::memcpy(pNew.get(), m_pData.get(), m_nLength);
@@ -65,7 +70,8 @@ void CString::Append(const char* pch, std::size_t nLength) {
         // pch may point into our own text; the copy of it in the new block is read instead.
         const bool bSelf = m_pData && pch >= m_pData.get() && pch < m_pData.get() + m_nLength;
         const std::size_t nOffset = bSelf ? static_cast<std::size_t>(pch - m_pData.get()) : 0;
-        Reserve(std::max(nNew, m_nCapacity * 2));
+        constexpr std::size_t kMax = static_cast<std::size_t>(std::numeric_limits<int>::max());
+        Reserve(std::max(nNew, std::min(m_nCapacity * 2, kMax)));
         if (bSelf) pch = m_pData.get() + nOffset;
     }
     std::memmove(m_pData.get() + m_nLength, pch, nLength);

@@ -8,7 +8,8 @@
 //  3. MakeUpper changes only the ASCII letters a-z, byte by byte, whatever the locale.
 //  4. No reference counting: copies are deep, moves are free. Appends grow the storage
 //     geometrically, so building a text by appends is linear.
-//  5. There is no implicit conversion to a C string; GetString() is explicit and the bytes it
+//  5. A text is at most INT_MAX bytes long; growing past that throws std::length_error.
+//  6. There is no implicit conversion to a C string; GetString() is explicit and the bytes it
 //     points at are followed by a zero that is not part of the text.
 #pragma once
 
