@@ -14,9 +14,7 @@ namespace {
 
 // mt19937_64 is fully defined by the standard, and picking by modulo (not a distribution, whose
 // algorithm each library chooses) keeps the texts byte-for-byte the same everywhere.
-std::mt19937_64 MakeGenerator() {
-    return std::mt19937_64(20261218);
-}
+std::mt19937_64 MakeGenerator() { return std::mt19937_64(20261218); }
 
 // Picked with equal odds, these put about three quarters of the bytes in three-byte characters and
 // the rest in ASCII.

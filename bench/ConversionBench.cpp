@@ -80,9 +80,7 @@ void DecodeReused(benchmark::State& state, Encoded encoded, std::string_view (*w
 std::string_view RandomPrefix() {
     return bench::RandomBytes().View().substr(0, bench::EncodedRandom().GetLength() / 3);
 }
-std::string_view JapaneseView() {
-    return bench::JapaneseText().View();
-}
+std::string_view JapaneseView() { return bench::JapaneseText().View(); }
 
 const bool kRegistered = [] {
     for (auto* b : {

@@ -137,9 +137,7 @@ QUORVEL_TARGET_SSSE3 inline __m128i Load(const void* p) {
     return _mm_loadu_si128(static_cast<const __m128i*>(p));
 }
 
-QUORVEL_TARGET_SSSE3 inline __m128i Bytes(int c) {
-    return _mm_set1_epi8(static_cast<char>(c));
-}
+QUORVEL_TARGET_SSSE3 inline __m128i Bytes(int c) { return _mm_set1_epi8(static_cast<char>(c)); }
 
 // One vector of a group's encoding: the first and second digits of its sixteen bytes shuffled into
 // place, and the "%" signs.
@@ -274,9 +272,7 @@ std::size_t DecodeWide(unsigned char* in, std::size_t n, unsigned char* out) {
 constexpr int kWideGroup = 48;
 
 // Where the wide path is next tried after a failed look or try at i (kept clear of int overflow).
-int NextWideTry(int i, int n) {
-    return n - i > kWideGroup ? i + kWideGroup : n;
-}
+int NextWideTry(int i, int n) { return n - i > kWideGroup ? i + kWideGroup : n; }
 
 // Whether the wide path might take a group at p[i]: its first, second and last escapes must start
 // with a "%", which tells most other text apart for the cost of three bytes.
@@ -294,7 +290,8 @@ void PercentEncodeInto(const CString& plain, CString& out) {
     }
     const auto* in = reinterpret_cast<const unsigned char*>(plain.GetString());
     const int n = plain.GetLength();
-    if (n > kMaxEncodable) throw std::length_error("PercentEncode: the encoded text would be too long");
+    if (n > kMaxEncodable)
+        throw std::length_error("PercentEncode: the encoded text would be too long");
     // Emptied first so that growing the storage does not copy the old text along.
     out.Empty();
     char* dst = out.GetBufferSetLength(3 * n);

@@ -1,4 +1,5 @@
-// The two conversions the tool exists for: each byte as "%" and two upper-case hex digits, and back.
+// The two conversions the tool exists for: each byte as "%" and two upper-case hex digits, and
+// back.
 #pragma once
 
 #include "platform/CString.h"

@@ -14,8 +14,9 @@ namespace {
 
 std::string Hex(std::string_view bytes) {
     std::string out;
-    for (unsigned char c : bytes) out += "\\x" + std::string(1, "0123456789ABCDEF"[c >> 4]) +
-                                         std::string(1, "0123456789ABCDEF"[c & 15]);
+    for (unsigned char c : bytes)
+        out += "\\x" + std::string(1, "0123456789ABCDEF"[c >> 4]) +
+               std::string(1, "0123456789ABCDEF"[c & 15]);
     return out;
 }
 
@@ -69,7 +70,9 @@ const DecodeCase kDecodeCases[] = {
     {"short zero escape", "%0x"sv, "\0X"sv, "%0X"sv},
     {"three digits take two", "%414"sv, "A4"sv, "%414"sv},
     {"zero byte in the input is copied", "a\0%41"sv, "A\0A"sv, "A\0%41"sv},
-    {"high bytes are copied unchanged", "\xE3\x81\x82%41"sv, "\xE3\x81\x82" "A"sv,
+    {"high bytes are copied unchanged", "\xE3\x81\x82%41"sv,
+     "\xE3\x81\x82"
+     "A"sv,
      "\xE3\x81\x82%41"sv},
     {"trail byte in a-z is upper-cased too", "\x82\x61"sv, "\x82\x41"sv, "\x82\x41"sv},
     {"only a-z change", "{`}@"sv, "{`}@"sv, "{`}@"sv},
@@ -79,9 +82,8 @@ TEST(PercentDecode, Cases) {
     for (const auto& c : kDecodeCases) {
         CString argument(c.encoded);
         const CString got = PercentDecode(argument);
-        EXPECT_EQ(got.View(), c.decoded)
-            << c.name << ": input " << Hex(c.encoded) << " got " << Hex(got.View()) << " want "
-            << Hex(c.decoded);
+        EXPECT_EQ(got.View(), c.decoded) << c.name << ": input " << Hex(c.encoded) << " got "
+                                         << Hex(got.View()) << " want " << Hex(c.decoded);
         EXPECT_EQ(argument.View(), c.argumentAfter) << c.name << ": argument after decoding";
     }
 }
@@ -161,8 +163,9 @@ TEST(PercentRoundTrip, LargeText) {
     for (char& c : plain) c = static_cast<char>(rng());
     CString encoded = PercentEncode(CString(plain));
     ASSERT_EQ(encoded.GetLength(), 3 * static_cast<int>(plain.size()));
-    EXPECT_EQ(encoded.View().substr(0, 3), std::string("%") + "0123456789ABCDEF"[(plain[0] >> 4) & 15] +
-                                                "0123456789ABCDEF"[plain[0] & 15]);
+    EXPECT_EQ(encoded.View().substr(0, 3), std::string("%") +
+                                               "0123456789ABCDEF"[(plain[0] >> 4) & 15] +
+                                               "0123456789ABCDEF"[plain[0] & 15]);
     CString lower = encoded;
     for (char* p = lower.GetBuffer(); *p; ++p)
         if (*p >= 'A' && *p <= 'F') *p = static_cast<char>(*p + 0x20);

@@ -63,8 +63,7 @@ const Command kCommands[] = {
          d.GetDlgItem(IDOK)->SetFocus();
          pt::PressKey(pt::Key::Escape);
      }},
-    {"Escape inside a box",
-     [](CTestConverterDlg& d) { pt::Click(*d.GetDlgItem(IDOK)); },
+    {"Escape inside a box", [](CTestConverterDlg& d) { pt::Click(*d.GetDlgItem(IDOK)); },
      [](CTestConverterDlg& d) {
          d.GetDlgItem(IDC_ENCODED)->SetFocus();
          pt::PressKey(pt::Key::Escape);
@@ -73,8 +72,8 @@ const Command kCommands[] = {
 
 struct ConversionCase {
     const char* name;
-    std::string_view plain, encoded;       // the boxes before the command
-    bool encode;                           // encode, else decode
+    std::string_view plain, encoded;  // the boxes before the command
+    bool encode;                      // encode, else decode
     std::string_view wantPlain, wantEncoded;
 };
 

@@ -18,9 +18,7 @@ void Require(bool kept, const char* promise) {
     std::abort();
 }
 
-bool Terminated(const CString& text) {
-    return text.GetString()[text.GetLength()] == '\0';
-}
+bool Terminated(const CString& text) { return text.GetString()[text.GetLength()] == '\0'; }
 
 // The encoder writes upper-case digits; the same escapes in lower case must decode alike.
 std::string LowerCased(std::string_view text) {

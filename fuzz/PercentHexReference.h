@@ -7,9 +7,7 @@
 
 namespace reference {
 
-inline bool IsLower(char c) {
-    return c >= 'a' && c <= 'z';
-}
+inline bool IsLower(char c) { return c >= 'a' && c <= 'z'; }
 
 inline std::string UpperCased(std::string_view text) {
     std::string out(text);

@@ -93,9 +93,7 @@ void CString::ReleaseBuffer(int nNewLength) {
     SetLength(std::min(static_cast<std::size_t>(std::max(nNewLength, 0)), m_nCapacity));
 }
 
-void CString::Preallocate(int nLength) {
-    Reserve(static_cast<std::size_t>(std::max(nLength, 0)));
-}
+void CString::Preallocate(int nLength) { Reserve(static_cast<std::size_t>(std::max(nLength, 0))); }
 
 CString& CString::operator+=(char ch) {
     Append(&ch, 1);

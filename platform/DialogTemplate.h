@@ -46,9 +46,9 @@ enum class ControlClass { Button, Edit, Static };
 struct DialogItemTemplate {
     ControlClass cls;
     int nID;
-    const char* pszText;   // UTF-8; null when the content is a resource
-    UINT nResourceID;      // icon of an SS_ICON static; 0 otherwise
-    short x, y, cx, cy;    // dialog units
+    const char* pszText;  // UTF-8; null when the content is a resource
+    UINT nResourceID;     // icon of an SS_ICON static; 0 otherwise
+    short x, y, cx, cy;   // dialog units
     DWORD dwStyle;
     DWORD dwExStyle;
 };

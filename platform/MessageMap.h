@@ -13,11 +13,11 @@ class CCmdTarget;
 // Shapes of handler that an entry can hold; the dispatcher calls each with the arguments its
 // message carries.
 enum class AfxSig {
-    End,       // marks the end of a table
-    Void,      // void ()
-    VoidUL,    // void (UINT, LPARAM)
-    Cursor,    // HCURSOR ()
-    Bool,      // BOOL ()
+    End,     // marks the end of a table
+    Void,    // void ()
+    VoidUL,  // void (UINT, LPARAM)
+    Cursor,  // HCURSOR ()
+    Bool,    // BOOL ()
 };
 
 // A handler of any of the shapes above; the entry's AfxSig says which member is the one set.
@@ -42,53 +42,78 @@ struct AFX_MSGMAP {
     const AFX_MSGMAP_ENTRY* lpEntries;
 };
 
-#define DECLARE_MESSAGE_MAP()                                  \
-protected:                                                     \
-    static const AFX_MSGMAP* GetThisMessageMap();              \
-    const AFX_MSGMAP* GetMessageMap() const override;          \
-                                                               \
+#define DECLARE_MESSAGE_MAP()                         \
+protected:                                            \
+    static const AFX_MSGMAP* GetThisMessageMap();     \
+    const AFX_MSGMAP* GetMessageMap() const override; \
+                                                      \
 private:
 
-#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                  \
+#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                        \
     const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); } \
-    const AFX_MSGMAP* theClass::GetThisMessageMap() {                           \
-        using ThisClass [[maybe_unused]] = theClass;                            \
-        using TheBaseClass = baseClass;                                         \
+    const AFX_MSGMAP* theClass::GetThisMessageMap() {                                 \
+        using ThisClass [[maybe_unused]] = theClass;                                  \
+        using TheBaseClass = baseClass;                                               \
         static const AFX_MSGMAP_ENTRY entries[] = {
-
-#define END_MESSAGE_MAP()                                                         \
-    {0, 0, 0, 0, AfxSig::End, {nullptr}}                                          \
-    }                                                                             \
-    ;                                                                             \
+#define END_MESSAGE_MAP()                                                          \
+    {                                                                              \
+        0, 0, 0, 0, AfxSig::End, { nullptr }                                       \
+    }                                                                              \
+    }                                                                              \
+    ;                                                                              \
     static const AFX_MSGMAP map = {&TheBaseClass::GetThisMessageMap, &entries[0]}; \
-    return &map;                                                                  \
+    return &map;                                                                   \
     }
 
 // A command (a button click or menu choice) with identifier id, to void memberFxn().
-#define ON_COMMAND(id, memberFxn)                            \
-    {WM_COMMAND, BN_CLICKED, static_cast<UINT>(id), static_cast<UINT>(id), AfxSig::Void, \
+#define ON_COMMAND(id, memberFxn) \
+    {WM_COMMAND,                  \
+     BN_CLICKED,                  \
+     static_cast<UINT>(id),       \
+     static_cast<UINT>(id),       \
+     AfxSig::Void,                \
      {.pfnVoid = static_cast<void (CCmdTarget::*)()>(&ThisClass::memberFxn)}},
 
 #define ON_BN_CLICKED(id, memberFxn) ON_COMMAND(id, memberFxn)
 
-#define ON_WM_PAINT()                                       \
-    {WM_PAINT, 0, 0, 0, AfxSig::Void,                       \
+#define ON_WM_PAINT() \
+    {WM_PAINT,        \
+     0,               \
+     0,               \
+     0,               \
+     AfxSig::Void,    \
      {.pfnVoid = static_cast<void (CCmdTarget::*)()>(&ThisClass::OnPaint)}},
 
-#define ON_WM_CLOSE()                                       \
-    {WM_CLOSE, 0, 0, 0, AfxSig::Void,                       \
+#define ON_WM_CLOSE() \
+    {WM_CLOSE,        \
+     0,               \
+     0,               \
+     0,               \
+     AfxSig::Void,    \
      {.pfnVoid = static_cast<void (CCmdTarget::*)()>(&ThisClass::OnClose)}},
 
-#define ON_WM_SYSCOMMAND()                                                    \
-    {WM_SYSCOMMAND, 0, 0, 0, AfxSig::VoidUL,                                  \
+#define ON_WM_SYSCOMMAND() \
+    {WM_SYSCOMMAND,        \
+     0,                    \
+     0,                    \
+     0,                    \
+     AfxSig::VoidUL,       \
      {.pfnVoidUL = static_cast<void (CCmdTarget::*)(UINT, LPARAM)>(&ThisClass::OnSysCommand)}},
 
-#define ON_WM_QUERYDRAGICON()                                                 \
-    {WM_QUERYDRAGICON, 0, 0, 0, AfxSig::Cursor,                               \
+#define ON_WM_QUERYDRAGICON() \
+    {WM_QUERYDRAGICON,        \
+     0,                       \
+     0,                       \
+     0,                       \
+     AfxSig::Cursor,          \
      {.pfnCursor = static_cast<HCURSOR (CCmdTarget::*)()>(&ThisClass::OnQueryDragIcon)}},
 
-#define ON_WM_INITDIALOG()                                                     \
-    {WM_INITDIALOG, 0, 0, 0, AfxSig::Bool,                                     \
+#define ON_WM_INITDIALOG() \
+    {WM_INITDIALOG,        \
+     0,                    \
+     0,                    \
+     0,                    \
+     AfxSig::Bool,         \
      {.pfnBool = static_cast<BOOL (CCmdTarget::*)()>(&ThisClass::OnInitDialog)}},
 
 // The root of every message map: an object that can receive commands.

@@ -83,4 +83,3 @@ private:
     };
     Message m_current;  // the message in hand, for Default
 };
-

@@ -5,9 +5,10 @@
 
 namespace {
 
+// clang-format off: templates read as tables, one control a row.
 constexpr DialogItemTemplate kItems[] = {
-    {ControlClass::Static, IDC_STATIC, nullptr, IDR_MAINFRAME, 11, 17, 20, 20,
-     WS_VISIBLE | SS_ICON, 0},
+    {ControlClass::Static, IDC_STATIC, nullptr, IDR_MAINFRAME, 11, 17, 20, 20, WS_VISIBLE | SS_ICON,
+     0},
     {ControlClass::Static, IDC_STATIC, "Quorvel Version 1.0", 0, 40, 10, 119, 8,
      WS_VISIBLE | WS_GROUP | SS_LEFT | SS_NOPREFIX, 0},
     {ControlClass::Static, IDC_STATIC, "Copyright (C) 2026 Quorvel の開発者", 0, 40, 21, 119, 8,
@@ -25,8 +26,16 @@ extern const DialogTemplate kAboutBoxTemplate = {
     false,  // classic form
     DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU,
     0,
-    0, 0, 217, 55,
+    0,
+    0,
+    217,
+    55,
     "ﾊﾞｰｼﾞｮﾝ情報 Quorvel",
-    9, 0, 0, 0, "ＭＳ Ｐゴシック",
+    9,
+    0,
+    0,
+    0,
+    "ＭＳ Ｐゴシック",
     kItems,
 };
+// clang-format on

@@ -9,6 +9,7 @@ constexpr DWORD kBoxStyle = WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_HSCROLL | W
                             ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_WANTRETURN;
 
 // Template order is also the tab order.
+// clang-format off: templates read as tables, one control a row.
 constexpr DialogItemTemplate kItems[] = {
     {ControlClass::Button, IDOK, "↑ を %ほげ%ほげ%ほげ．．．化する ↓", 0, 7, 98, 146, 13,
      WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0},
@@ -25,8 +26,16 @@ extern const DialogTemplate kConverterDialogTemplate = {
     true,  // extended form
     DS_SETFONT | DS_MODALFRAME | WS_VISIBLE | WS_CAPTION | WS_SYSMENU,
     WS_EX_APPWINDOW,
-    0, 0, 307, 211,
+    0,
+    0,
+    307,
+    211,
     "",  // no caption text
-    9, 0, 0, 1, "ＭＳ Ｐゴシック",
+    9,
+    0,
+    0,
+    1,
+    "ＭＳ Ｐゴシック",
     kItems,
 };
+// clang-format on

@@ -1,4 +1,5 @@
-// The program's resources, all in Japanese: the two dialog templates, the string table and the icon.
+// The program's resources, all in Japanese: the two dialog templates, the string table and the
+// icon.
 #include "platform/Resources.h"
 #include "resources/Templates.h"
 #include "resources/icons/mainframe_16.xpm"

@@ -46,8 +46,9 @@ TEST(VersionRecord, ReadFromTheExecutable) {
     const Record record = Parse(ReadSection(executable));
 
     const std::map<std::string, std::string> fixed = {
-        {"FileVersion", "1.0.0.1"}, {"ProductVersion", "1.0.0.1"}, {"FileFlagsMask", "0x3F"},
-        {"FileFlags", "0x0"},       {"FileOS", "0x4"},             {"FileType", "0x1"},
+        {"FileVersion", "1.0.0.1"}, {"ProductVersion", "1.0.0.1"},
+        {"FileFlagsMask", "0x3F"},  {"FileFlags", "0x0"},
+        {"FileOS", "0x4"},          {"FileType", "0x1"},
         {"FileSubtype", "0x0"},     {"FileDate", "0"},
     };
     ASSERT_TRUE(record.count("FixedFileInfo"));

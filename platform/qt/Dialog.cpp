@@ -13,14 +13,17 @@ namespace {
 // Where a person expects a dialog: over the middle of its owner, or of the screen without one.
 void CenterOver(QWidget* frame, const QWidget* owner) {
     const QScreen* screen = owner ? owner->screen() : frame->screen();
-    const QRect area = owner ? owner->frameGeometry() : screen ? screen->availableGeometry() : QRect();
+    const QRect area = owner    ? owner->frameGeometry()
+                       : screen ? screen->availableGeometry()
+                                : QRect();
     if (area.isEmpty()) return;
     QRect rc(QPoint(0, 0), frame->size());
     rc.moveCenter(area.center());
     if (screen) {
         // Keep the caption on the screen, so that the window can always be moved.
         const QRect avail = screen->availableGeometry();
-        rc.moveLeft(qBound(avail.left(), rc.left(), qMax(avail.left(), avail.right() - rc.width())));
+        rc.moveLeft(
+            qBound(avail.left(), rc.left(), qMax(avail.left(), avail.right() - rc.width())));
         rc.moveTop(qBound(avail.top(), rc.top(), qMax(avail.top(), avail.bottom() - rc.height())));
     }
     frame->move(rc.topLeft());
@@ -28,17 +31,15 @@ void CenterOver(QWidget* frame, const QWidget* owner) {
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
-ON_WM_INITDIALOG()
-ON_COMMAND(IDOK, OnOK)
-ON_COMMAND(IDCANCEL, OnCancel)
+    ON_WM_INITDIALOG()
+    ON_COMMAND(IDOK, OnOK)
+    ON_COMMAND(IDCANCEL, OnCancel)
 END_MESSAGE_MAP()
 
 CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd)
     : m_nIDTemplate(nIDTemplate), m_pParentWnd(pParentWnd) {}
 
-CDialog::~CDialog() {
-    DestroyWindow();
-}
+CDialog::~CDialog() { DestroyWindow(); }
 
 INT_PTR CDialog::DoModal() {
     const DialogTemplate* t =
@@ -98,6 +99,4 @@ void CDialog::OnOK() {
     EndDialog(IDOK);
 }
 
-void CDialog::OnCancel() {
-    EndDialog(IDCANCEL);
-}
+void CDialog::OnCancel() { EndDialog(IDCANCEL); }

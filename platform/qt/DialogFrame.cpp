@@ -159,9 +159,7 @@ DialogFrame::DialogFrame(QWidget* parent)
     updateFrameSize();
 }
 
-DialogFrame::~DialogFrame() {
-    endKeyboardMove(false);
-}
+DialogFrame::~DialogFrame() { endKeyboardMove(false); }
 
 void DialogFrame::setCaptionIcon(const QIcon& icon) {
     m_icon = icon;
@@ -184,13 +182,9 @@ void DialogFrame::setClientSize(QSize size) {
     updateFrameSize();
 }
 
-QWidget* DialogFrame::captionBar() const {
-    return m_caption;
-}
+QWidget* DialogFrame::captionBar() const { return m_caption; }
 
-QAbstractButton* DialogFrame::closeButton() const {
-    return m_closeButton;
-}
+QAbstractButton* DialogFrame::closeButton() const { return m_closeButton; }
 
 QRect DialogFrame::captionIconRect() const {
     return QRect(kCaptionPad + 1, (captionHeight() - kIconSize) / 2, kIconSize, kIconSize);
@@ -235,9 +229,7 @@ void DialogFrame::paintEvent(QPaintEvent*) {
     painter.drawLine(edge.topRight(), edge.bottomRight());
 }
 
-void DialogFrame::resizeEvent(QResizeEvent*) {
-    layoutChildren();
-}
+void DialogFrame::resizeEvent(QResizeEvent*) { layoutChildren(); }
 
 void DialogFrame::changeEvent(QEvent* event) {
     switch (event->type()) {

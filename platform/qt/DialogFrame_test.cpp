@@ -68,9 +68,7 @@ CMenu programSystemMenu() {
     return menu;
 }
 
-QMenu* activePopupMenu() {
-    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
-}
+QMenu* activePopupMenu() { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }
 
 void closePopups() {
     while (QWidget* popup = QApplication::activePopupWidget()) popup->close();

@@ -16,9 +16,7 @@ DialogKeys::DialogKeys(WindowRecord* record) : m_record(record) {
     qApp->installEventFilter(this);
 }
 
-DialogKeys::~DialogKeys() {
-    qApp->removeEventFilter(this);
-}
+DialogKeys::~DialogKeys() { qApp->removeEventFilter(this); }
 
 bool DialogKeys::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)

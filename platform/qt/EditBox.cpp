@@ -117,9 +117,7 @@ void EditBox::setBoxFont(const QFont& font) {
     SendScintilla(SCI_STYLECLEARALL);
 }
 
-bool EditBox::hasSelectedBytes() const {
-    return SendScintilla(SCI_GETSELECTIONEMPTY) == 0;
-}
+bool EditBox::hasSelectedBytes() const { return SendScintilla(SCI_GETSELECTIONEMPTY) == 0; }
 
 QByteArray EditBox::selectedBytes() const {
     // Read from the document itself: the editor's own selection copy turns zero bytes into

@@ -85,9 +85,7 @@ void SelectRange(EditBox& box, long from, long to) {
     box.SendScintilla(QsciScintillaBase::SCI_SETSEL, static_cast<unsigned long>(from), to);
 }
 
-void CaretToEnd(EditBox& box) {
-    box.SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
-}
+void CaretToEnd(EditBox& box) { box.SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND); }
 
 void PutBytesOnClipboard(const QByteArray& bytes, const QString& text) {
     auto* data = new QMimeData;
@@ -311,9 +309,7 @@ struct ClipboardKey {
     enum { Copy, Cut, Paste } command;
 };
 
-void PrintTo(const ClipboardKey& k, std::ostream* os) {
-    *os << k.name;
-}
+void PrintTo(const ClipboardKey& k, std::ostream* os) { *os << k.name; }
 
 class EditBoxClipboardKeys : public EditBoxClipboard,
                              public ::testing::WithParamInterface<ClipboardKey> {};
@@ -448,9 +444,7 @@ struct FaceCase {
     const char* expected;  // the IPA family it should come out as
 };
 
-void PrintTo(const FaceCase& c, std::ostream* os) {
-    *os << c.requested;
-}
+void PrintTo(const FaceCase& c, std::ostream* os) { *os << c.requested; }
 
 class DialogFont : public ::testing::TestWithParam<FaceCase> {};
 

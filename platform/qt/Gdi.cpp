@@ -78,9 +78,7 @@ int GetSystemMetrics(int nIndex) {
     }
 }
 
-BOOL CDC::DrawIcon(int x, int y, HICON hIcon) {
-    return ::DrawIcon(m_hDC, x, y, hIcon);
-}
+BOOL CDC::DrawIcon(int x, int y, HICON hIcon) { return ::DrawIcon(m_hDC, x, y, hIcon); }
 
 // Where a CPaintDC paints when its window is not being painted by Qt just now: a throwaway image,
 // so that painting code never draws through a null surface.

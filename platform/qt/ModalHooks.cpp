@@ -29,5 +29,4 @@ void RunModalHooks(CDialog& dialog) {
 
 void AddModalHook(std::function<void(CDialog&)> fn) { PendingHooks().push_back(std::move(fn)); }
 
-
 }  // namespace platform

@@ -15,21 +15,15 @@ bool g_bControlContainer = false;
 BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
 END_MESSAGE_MAP()
 
-CWinApp::CWinApp(LPCTSTR lpszAppName) : m_pszAppName(lpszAppName) {
-    g_pApp = this;
-}
+CWinApp::CWinApp(LPCTSTR lpszAppName) : m_pszAppName(lpszAppName) { g_pApp = this; }
 
 CWinApp::~CWinApp() {
     if (g_pApp == this) g_pApp = nullptr;
 }
 
-BOOL CWinApp::InitInstance() {
-    return TRUE;
-}
+BOOL CWinApp::InitInstance() { return TRUE; }
 
-int CWinApp::ExitInstance() {
-    return 0;
-}
+int CWinApp::ExitInstance() { return 0; }
 
 int CWinApp::Run() {
     QApplication::exec();
@@ -43,13 +37,9 @@ HICON CWinApp::LoadIcon(UINT nID) const {
 // The program has no help file, so the help command has nothing to open.
 void CWinApp::OnHelp() {}
 
-CWinApp* AfxGetApp() {
-    return g_pApp;
-}
+CWinApp* AfxGetApp() { return g_pApp; }
 
-void AfxEnableControlContainer() {
-    g_bControlContainer = true;
-}
+void AfxEnableControlContainer() { g_bControlContainer = true; }
 
 int AfxWinMain(int argc, char** argv) {
     try {

@@ -24,9 +24,7 @@ namespace {
 
 constexpr char kRecordProperty[] = "quorvel.windowRecord";
 
-QString FromUtf8(const char* text) {
-    return QString::fromUtf8(text ? text : "");
-}
+QString FromUtf8(const char* text) { return QString::fromUtf8(text ? text : ""); }
 QString FromBytes(const CString& text) {
     return QString::fromUtf8(text.GetString(), text.GetLength());
 }
@@ -93,9 +91,7 @@ QWidget* WindowRecord::Widget() const {
     return m_kind == Kind::Dialog ? static_cast<QWidget*>(m_frame.data()) : m_widget.data();
 }
 
-QWidget* WindowRecord::Client() const {
-    return m_client;
-}
+QWidget* WindowRecord::Client() const { return m_client; }
 
 WindowRecord* WindowRecord::CreateDialogWindow(CDialog& dlg, const DialogTemplate& t, CWnd* owner) {
     auto* record = new WindowRecord(Kind::Dialog, &dlg, nullptr);

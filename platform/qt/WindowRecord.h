@@ -98,7 +98,7 @@ private:
     int m_nID = 0;
     DWORD m_dwStyle = 0;
     ControlClass m_cls = ControlClass::Static;
-    CString m_strStaticText;  // a static's text as given, before "&" processing
+    CString m_strStaticText;                  // a static's text as given, before "&" processing
     QPointer<QWidget> m_widget;               // a control's widget
     QPointer<platform::DialogFrame> m_frame;  // a dialog's frame
     platform::ClientArea* m_client = nullptr;

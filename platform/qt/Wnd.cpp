@@ -61,9 +61,7 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
     return TRUE;
 }
 
-BOOL CWnd::OnCommand(WPARAM wParam, LPARAM) {
-    return OnCmdMsg(LOWORD(wParam), HIWORD(wParam));
-}
+BOOL CWnd::OnCommand(WPARAM wParam, LPARAM) { return OnCmdMsg(LOWORD(wParam), HIWORD(wParam)); }
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     return m_hWnd ? m_hWnd->DefaultHandling(message, wParam, lParam) : 0;
@@ -73,33 +71,23 @@ LRESULT CWnd::Default() {
     return DefWindowProc(m_current.message, m_current.wParam, m_current.lParam);
 }
 
-CWnd* CWnd::GetDlgItem(int nID) const {
-    return m_hWnd ? m_hWnd->FindControl(nID) : nullptr;
-}
+CWnd* CWnd::GetDlgItem(int nID) const { return m_hWnd ? m_hWnd->FindControl(nID) : nullptr; }
 
-int CWnd::GetDlgCtrlID() const {
-    return m_hWnd ? m_hWnd->ControlID() : 0;
-}
+int CWnd::GetDlgCtrlID() const { return m_hWnd ? m_hWnd->ControlID() : 0; }
 
 CWnd* CWnd::GetParent() const {
     return m_hWnd && m_hWnd->Parent() ? m_hWnd->Parent()->Wnd() : nullptr;
 }
 
-void CWnd::SetWindowText(LPCTSTR lpszString) {
-    SetWindowText(CString(lpszString));
-}
+void CWnd::SetWindowText(LPCTSTR lpszString) { SetWindowText(CString(lpszString)); }
 
 void CWnd::SetWindowText(const CString& str) {
     if (m_hWnd) m_hWnd->SetText(str);
 }
 
-void CWnd::GetWindowText(CString& rString) const {
-    rString = m_hWnd ? m_hWnd->Text() : CString();
-}
+void CWnd::GetWindowText(CString& rString) const { rString = m_hWnd ? m_hWnd->Text() : CString(); }
 
-int CWnd::GetWindowTextLength() const {
-    return m_hWnd ? m_hWnd->Text().GetLength() : 0;
-}
+int CWnd::GetWindowTextLength() const { return m_hWnd ? m_hWnd->Text().GetLength() : 0; }
 
 CMenu* CWnd::GetSystemMenu(BOOL) {
     return m_hWnd && m_hWnd->IsDialog() ? &m_hWnd->SystemMenu() : nullptr;
@@ -110,13 +98,9 @@ HICON CWnd::SetIcon(HICON hIcon, BOOL bBigIcon) {
         SendMessage(WM_SETICON, bBigIcon ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(hIcon)));
 }
 
-HICON CWnd::GetIcon(BOOL bBigIcon) const {
-    return m_hWnd ? m_hWnd->Icon(bBigIcon) : nullptr;
-}
+HICON CWnd::GetIcon(BOOL bBigIcon) const { return m_hWnd ? m_hWnd->Icon(bBigIcon) : nullptr; }
 
-BOOL CWnd::IsIconic() const {
-    return m_hWnd && m_hWnd->IsMinimized();
-}
+BOOL CWnd::IsIconic() const { return m_hWnd && m_hWnd->IsMinimized(); }
 
 BOOL CWnd::ShowWindow(int nCmdShow) {
     QWidget* w = m_hWnd ? m_hWnd->Widget() : nullptr;
@@ -150,9 +134,7 @@ BOOL CWnd::EnableWindow(BOOL bEnable) {
     return wasDisabled;
 }
 
-BOOL CWnd::IsWindowEnabled() const {
-    return m_hWnd && m_hWnd->Enabled();
-}
+BOOL CWnd::IsWindowEnabled() const { return m_hWnd && m_hWnd->Enabled(); }
 
 CWnd* CWnd::SetFocus() {
     CWnd* previous = GetFocus();

@@ -33,7 +33,8 @@ public:
     void OnOK() override { g_calls.push_back("derived OnOK"); }
     void OnPaint() { g_calls.push_back("derived OnPaint"); }
     void OnSysCommand(UINT nID, LPARAM lParam) {
-        g_calls.push_back("derived OnSysCommand " + std::to_string(nID) + " " + std::to_string(lParam));
+        g_calls.push_back("derived OnSysCommand " + std::to_string(nID) + " " +
+                          std::to_string(lParam));
     }
     HCURSOR OnQueryDragIcon() { return reinterpret_cast<HCURSOR>(0x1234); }
     void OnSeven() { g_calls.push_back("derived seven"); }
@@ -61,11 +62,21 @@ TEST(MessageMap, DerivedTableFirstThenBase) {
     const DispatchCase cases[] = {
         {"derived entry hides the base's", WM_PAINT, 0, 0, {"derived OnPaint"}},
         {"base entry reached through the chain", WM_CLOSE, 0, 0, {"base OnClose"}},
-        {"base command entry calls the virtual", WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0,
+        {"base command entry calls the virtual",
+         WM_COMMAND,
+         MAKEWPARAM(IDOK, BN_CLICKED),
+         0,
          {"derived OnOK"}},
-        {"derived command entry before the base's", WM_COMMAND, MAKEWPARAM(7, BN_CLICKED), 0,
+        {"derived command entry before the base's",
+         WM_COMMAND,
+         MAKEWPARAM(7, BN_CLICKED),
+         0,
          {"derived seven"}},
-        {"parameters reach the handler", WM_SYSCOMMAND, 0xF060, 42, {"derived OnSysCommand 61536 42"}},
+        {"parameters reach the handler",
+         WM_SYSCOMMAND,
+         0xF060,
+         42,
+         {"derived OnSysCommand 61536 42"}},
         {"unknown command goes nowhere", WM_COMMAND, MAKEWPARAM(99, BN_CLICKED), 0, {}},
         {"other notification code is not a click", WM_COMMAND, MAKEWPARAM(IDOK, 5), 0, {}},
     };
