@@ -39,6 +39,12 @@ KeyRole RoleOf(const QKeyEvent* e) {
     return KeyRole::Editor;
 }
 
+// Lines longer than this are styled character by character (see styleLongLines). Shorter ones keep
+// one style, so that sequences that shape together (combining marks) are drawn together.
+constexpr long kLongLine = 1000;
+// Measured pieces the editor keeps: enough for the distinct characters of a large text.
+constexpr long kPositionCacheSize = 4096;
+
 // Scintilla sizes are in hundredths of a point.
 constexpr double kSizeMultiplier = 100.0;
 
@@ -54,6 +60,11 @@ EditBox::EditBox(QWidget* parent) : QsciScintilla(parent) {
     SendScintilla(SCI_SETCONTROLCHARSYMBOL, 0L);
     // DEL is not among the editor's control characters and would otherwise be a missing glyph.
     SendScintilla(SCI_SETREPRESENTATION, "\x7F", "DEL");
+
+    // A 1 MiB text encodes to a 3 MiB line; shaped as one text that takes seconds to show.
+    SendScintilla(SCI_SETLEXER, SCLEX_CONTAINER);
+    SendScintilla(SCI_SETPOSITIONCACHE, kPositionCacheSize);
+    connect(this, &QsciScintillaBase::SCN_STYLENEEDED, this, &EditBox::styleLongLines);
 
     // A plain edit box, not a code editor.
     for (int margin = 0; margin < SendScintilla(SCI_GETMARGINS); ++margin)
@@ -95,6 +106,8 @@ void EditBox::setBytes(const QByteArray& bytes) {
     SendScintilla(SCI_CLEARALL);
     if (!bytes.isEmpty())
         SendScintilla(SCI_APPENDTEXT, static_cast<std::uintptr_t>(bytes.size()), bytes.constData());
+    // Styled before anything lays the text out: moving the caret below measures the first line.
+    styleLongLines(static_cast<int>(bytes.size()));
     SendScintilla(SCI_SETUNDOCOLLECTION, 1L);
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     SendScintilla(SCI_SETSAVEPOINT);
@@ -115,6 +128,32 @@ void EditBox::setBoxFont(const QFont& font) {
     SendScintilla(SCI_STYLESETITALIC, static_cast<unsigned long>(STYLE_DEFAULT),
                   static_cast<long>(font.italic()));
     SendScintilla(SCI_STYLECLEARALL);
+}
+
+void EditBox::styleLongLines(int endPosition) {
+    const long firstLine = SendScintilla(SCI_LINEFROMPOSITION, SendScintilla(SCI_GETENDSTYLED));
+    const long lastLine = SendScintilla(SCI_LINEFROMPOSITION, static_cast<long>(endPosition));
+    const long start = SendScintilla(SCI_POSITIONFROMLINE, firstLine);
+    const long lineCount = SendScintilla(SCI_GETLINECOUNT);
+    const long end = lastLine + 1 < lineCount ? SendScintilla(SCI_POSITIONFROMLINE, lastLine + 1)
+                                              : SendScintilla(SCI_GETLENGTH);
+    if (end <= start) return;
+    const auto* text =
+        static_cast<const unsigned char*>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER)) + start;
+    QByteArray styles(static_cast<qsizetype>(end - start), '\0');
+    char* style = styles.data();
+    for (long line = firstLine; line <= lastLine; ++line) {
+        const long from = SendScintilla(SCI_POSITIONFROMLINE, line) - start;
+        const long to = SendScintilla(SCI_GETLINEENDPOSITION, line) - start;
+        if (to - from <= kLongLine) continue;
+        char current = 0;
+        for (long i = from; i < to; ++i) {
+            if ((text[i] & 0xC0) != 0x80) current ^= 1;  // a character starts at a non-trail byte
+            style[i] = current;
+        }
+    }
+    SendScintilla(SCI_STARTSTYLING, start, 0L);
+    SendScintilla(SCI_SETSTYLINGEX, static_cast<unsigned long>(styles.size()), styles.constData());
 }
 
 bool EditBox::hasSelectedBytes() const { return SendScintilla(SCI_GETSELECTIONEMPTY) == 0; }

@@ -51,6 +51,11 @@ protected:
     bool canInsertFromMimeData(const QMimeData* source) const override;
 
 private:
+    // Styles the lines up to endPosition: very long lines get a style that changes with every
+    // character (all styles look the same), so that the editor measures them piecewise and its
+    // cache of measured pieces serves, instead of shaping the whole line as one text.
+    void styleLongLines(int endPosition);
+
     bool hasSelectedBytes() const;
     QByteArray selectedBytes() const;
     // Puts bytes in place of the selection as one undo step, with no line-end conversion.

@@ -420,6 +420,38 @@ TEST(EditBoxDisplay, BytesThatAreNotTextAreDrawnVisibly) {
     }
 }
 
+// A long line is styled a character at a time so that it lays out quickly; a style change inside a
+// character would split it, and a short line must keep one style so that marks shape with their
+// base.
+TEST(EditBoxDisplay, LongLinesChangeStyleOnlyBetweenCharacters) {
+    EditBox box;
+    QByteArray longLine;
+    while (longLine.size() < 5000)
+        longLine +=
+            "あa%E3\xE3\x81\x82"
+            "b\xFF";
+    const QByteArray text = Bytes("short か\xE3\x82\x99 line\n") + longLine + Bytes("\nend");
+    box.setBytes(text);
+    ASSERT_EQ(box.bytes(), text);
+    const auto styleAt = [&box](long pos) {
+        return Send(box, QsciScintillaBase::SCI_GETSTYLEAT, pos);
+    };
+    const long longStart = text.indexOf('\n') + 1;
+    for (long i = 0; i < longStart; ++i) EXPECT_EQ(styleAt(i), 0) << "short line, byte " << i;
+    int changes = 0;
+    for (long i = longStart + 1; i < longStart + longLine.size(); ++i) {
+        const bool trail =
+            (static_cast<unsigned char>(text[static_cast<qsizetype>(i)]) & 0xC0) == 0x80;
+        if (styleAt(i) != styleAt(i - 1)) {
+            ++changes;
+            EXPECT_FALSE(trail) << "style changes inside a character at byte " << i;
+        }
+    }
+    EXPECT_GT(changes, 1000) << "the long line is styled piecewise";
+    const QImage drawn = box.grab().toImage();
+    EXPECT_FALSE(drawn.isNull());
+}
+
 TEST(EditBoxDisplay, BoxFontBecomesTheFontOfEveryStyle) {
     EditBox box;
     QFont font(QStringLiteral("IPAPGothic"));
