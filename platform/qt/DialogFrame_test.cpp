@@ -25,37 +25,6 @@ namespace {
 
 using platform::DialogFrame;
 
-// The offscreen platform says so each time a grab or a raise is asked of it; expected here.
-void QuietOffscreenNotices(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (message.startsWith(QLatin1String("This plugin does not support"))) return;
-    std::fprintf(stderr, "%s\n", qPrintable(message));
-    if (type == QtFatalMsg) std::abort();
-}
-
-// Makes the toolkit ready unless the test program's main already has: these tests run both on
-// their own and beside other toolkit tests in one program.
-class ToolkitEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        if (QApplication::instance()) return;
-        // Headless, with no window manager in the way, unless a platform is asked for.
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        qInstallMessageHandler(QuietOffscreenNotices);
-        app_ = std::make_unique<QApplication>(argc_, argv_);
-        QApplication::setQuitOnLastWindowClosed(false);
-    }
-    void TearDown() override { app_.reset(); }
-
-private:
-    int argc_ = 1;
-    char name_[20] = "dialogframe_test";
-    char* argv_[2] = {name_, nullptr};
-    std::unique_ptr<QApplication> app_;
-};
-
-[[maybe_unused]] const ::testing::Environment* const kToolkit =
-    ::testing::AddGlobalTestEnvironment(new ToolkitEnvironment);
-
 constexpr UINT kAboutId = 0x10;
 const char* const kAboutText = "ﾊﾞｰｼﾞｮﾝ情報(Quorvel) (&A)...";
 

@@ -28,30 +28,6 @@ using platform::EditBox;
 
 namespace {
 
-// Makes the toolkit ready unless the test program's main already has: these tests run both on
-// their own and beside other toolkit tests in one program.
-class ToolkitEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        if (QApplication::instance()) return;
-        // Headless unless a platform is asked for explicitly.
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        app_ = std::make_unique<QApplication>(argc_, argv_);
-        // A dialog closed by a test is not the end of the program.
-        QApplication::setQuitOnLastWindowClosed(false);
-    }
-    void TearDown() override { app_.reset(); }
-
-private:
-    int argc_ = 1;
-    char name_[16] = "editbox_test";
-    char* argv_[2] = {name_, nullptr};
-    std::unique_ptr<QApplication> app_;
-};
-
-[[maybe_unused]] const ::testing::Environment* const kToolkit =
-    ::testing::AddGlobalTestEnvironment(new ToolkitEnvironment);
-
 template <qsizetype N>
 QByteArray Bytes(const char (&literal)[N]) {
     return QByteArray(literal, N - 1);

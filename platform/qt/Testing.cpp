@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QTest>
 #include <QWidget>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/Dialog.h"
@@ -18,9 +19,19 @@
 
 namespace platform::testing {
 
+namespace {
+// The offscreen platform says so each time a grab or a raise is asked of it; expected in tests.
+void QuietOffscreenNotices(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (message.startsWith(QLatin1String("This plugin does not support"))) return;
+    std::fprintf(stderr, "%s\n", qPrintable(message));
+    if (type == QtFatalMsg) std::abort();
+}
+}  // namespace
+
 void InitToolkit(int& argc, char** argv) {
     if (qApp) return;
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    qInstallMessageHandler(QuietOffscreenNotices);
     static QApplication* app = new QApplication(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     (void)app;
