@@ -160,6 +160,7 @@ TEST(ConverterDlg, ClosingEndsWithOkAndConvertsNothing) {
         [](CTestConverterDlg& d) { d.SendMessage(WM_CLOSE); },
         [](CTestConverterDlg&) { pt::PressKey(pt::Key::F4, pt::Alt); },
         [](CTestConverterDlg& d) { d.SendMessage(WM_SYSCOMMAND, SC_CLOSE); },
+        [](CTestConverterDlg& d) { pt::ClickCloseBox(d); },
     };
     for (const auto& close : closers) {
         CTestConverterDlg dlg;
@@ -251,7 +252,7 @@ TEST(ConverterDlg, AboutBoxForEveryIdentifierWithTheLowBitsIgnored) {
     const std::function<void(CDialog&)> closers[] = {
         [](CDialog& about) { pt::Click(*about.GetDlgItem(IDOK)); },
         [](CDialog&) { pt::PressKey(pt::Key::Escape); },
-        [](CDialog& about) { about.SendMessage(WM_SYSCOMMAND, SC_CLOSE); },
+        [](CDialog& about) { pt::ClickCloseBox(about); },
         [](CDialog&) { pt::PressKey(pt::Key::Return); },
     };
     CTestConverterDlg dlg;

@@ -40,6 +40,9 @@ void Click(CWnd& control);
 // The text of every control of a dialog, in template order.
 std::vector<std::string> ControlTexts(CWnd& dialog);
 
+// A left click on the close box of a dialog's caption.
+void ClickCloseBox(CWnd& dialog);
+
 // The identifier of the control that has the keyboard focus, or 0.
 int FocusedControlID();
 // True while the widget of wnd is shown on screen (for a dialog, its frame).

@@ -1,5 +1,6 @@
 #include "platform/Testing.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QImage>
 #include <QMenu>
@@ -141,6 +142,13 @@ std::vector<std::string> ControlTexts(CWnd& dialog) {
         texts.emplace_back(text.View());
     }
     return texts;
+}
+
+void ClickCloseBox(CWnd& dialog) {
+    DialogFrame* frame = dialog.m_hWnd ? dialog.m_hWnd->Frame() : nullptr;
+    if (QAbstractButton* box = frame ? frame->closeButton() : nullptr)
+        QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, box->rect().center());
+    ProcessEvents();
 }
 
 int FocusedControlID() {
