@@ -55,8 +55,8 @@ QFont TemplateFont(const DialogTemplate& t) {
     QFont font =
         platform::ResolveDialogFont(FromUtf8(t.pszTypeface), t.wPointSize ? t.wPointSize : 9);
     if (t.bExtended) {
-        if (t.wWeight)
-            font.setWeight(static_cast<QFont::Weight>(qBound(1, int(t.wWeight) / 10, 1000)));
+        // Qt's weights are on the same 100 (thin) to 900 (black) scale; 0 keeps the font's own.
+        if (t.wWeight) font.setWeight(static_cast<QFont::Weight>(qBound(1, int(t.wWeight), 1000)));
         font.setItalic(t.bItalic != 0);
     }
     return font;
