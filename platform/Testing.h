@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/CString.h"
+#include "platform/DialogTemplate.h"
 #include "platform/Types.h"
 
 class CDialog;
@@ -49,6 +50,11 @@ int FocusedControlID();
 bool IsShown(CWnd& wnd);
 // True while the window is modal-blocked or disabled for input.
 bool IsBlockedForInput(CWnd& wnd);
+
+// The base units of a dialog's font, and a window's rectangle in its parent's client area in
+// pixels (a dialog's: its client area at 0,0).
+DialogBaseUnits BaseUnitsOf(CWnd& dialog);
+CRect PixelRect(CWnd& wnd);
 
 // Resizes a dialog's client area.
 void SetClientSize(CWnd& dialog, int cx, int cy);

@@ -168,6 +168,18 @@ bool IsBlockedForInput(CWnd& wnd) {
            modal->parentWidget() == w;
 }
 
+DialogBaseUnits BaseUnitsOf(CWnd& dialog) {
+    QWidget* w = dialog.m_hWnd ? dialog.m_hWnd->Widget() : nullptr;
+    return w ? DialogBaseUnitsOfFont(w->font()) : DialogBaseUnits{0, 0};
+}
+
+CRect PixelRect(CWnd& wnd) {
+    if (!wnd.m_hWnd) return {};
+    if (wnd.m_hWnd->IsDialog()) return wnd.m_hWnd->ClientRect();
+    const QRect r = wnd.m_hWnd->Widget()->geometry();
+    return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
 void SetClientSize(CWnd& dialog, int cx, int cy) {
     if (dialog.m_hWnd) dialog.m_hWnd->SetClientSize(cx, cy);
 }

@@ -44,12 +44,16 @@ QString AccessKeyMarkup(const QString& text) {
     return html;
 }
 
-DialogBaseUnits BaseUnits(const QFont& font) {
+}  // namespace
+
+DialogBaseUnits DialogBaseUnitsOfFont(const QFont& font) {
     const QFontMetrics fm(font);
     const int letters = fm.horizontalAdvance(
         QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     return {(letters + 26) / 52, fm.height()};
 }
+
+namespace {
 
 QFont TemplateFont(const DialogTemplate& t) {
     QFont font =
@@ -102,7 +106,7 @@ WindowRecord* WindowRecord::CreateDialogWindow(CDialog& dlg, const DialogTemplat
     frame->setFont(TemplateFont(t));
     frame->setCaptionText(FromUtf8(t.pszCaption));
 
-    const DialogBaseUnits units = BaseUnits(frame->font());
+    const DialogBaseUnits units = DialogBaseUnitsOfFont(frame->font());
     const CRect rcClient = MapDialogRect(units, CRect(0, 0, t.cx, t.cy));
     frame->setClientSize(QSize(rcClient.Width(), rcClient.Height()));
     record->m_client = new platform::ClientArea(record, frame->client());

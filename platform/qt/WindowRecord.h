@@ -18,6 +18,10 @@
 
 class CWnd;
 class CDialog;
+class QFont;
+
+// A font's base units: the average width of the Latin letters and the character height, in pixels.
+DialogBaseUnits DialogBaseUnitsOfFont(const QFont& font);
 class QWidget;
 class QPainter;
 

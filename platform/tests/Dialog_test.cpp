@@ -44,6 +44,37 @@ TEST(Dialog, ModalRunInitialisesExchangesAndEndsWithTheResult) {
     EXPECT_EQ(dlg.m_log, (Log{"init", "exchange out"}));
 }
 
+TEST(Dialog, ControlsSitAtTheirTemplateRectanglesInTheFontsUnits) {
+    struct Expected {
+        int nID;
+        CRect du;  // as the demo template gives it
+    };
+    const Expected controls[] = {
+        {IDC_DEMO_NOTES, {7, 7, 107, 47}},  {IDOK, {7, 60, 47, 74}},
+        {IDC_DEMO_OTHER, {50, 60, 90, 74}}, {IDC_DEMO_SECOND, {7, 80, 107, 100}},
+        {IDCANCEL, {95, 60, 135, 74}},
+    };
+    CDemoDlg dlg;
+    RunDemo(dlg, [&](CDemoDlg& d) {
+        const DialogBaseUnits units = pt::BaseUnitsOf(d);
+        EXPECT_GE(units.cxChar, 4);
+        EXPECT_GE(units.cyChar, 10) << "9-point Japanese gothic";
+        const CRect client = pt::PixelRect(d);
+        const CRect wantClient = MapDialogRect(units, CRect(0, 0, 150, 110));
+        EXPECT_EQ(client.Width(), wantClient.Width());
+        EXPECT_EQ(client.Height(), wantClient.Height());
+        for (const Expected& c : controls) {
+            const CRect got = pt::PixelRect(*d.GetDlgItem(c.nID));
+            const CRect want = MapDialogRect(units, c.du);
+            EXPECT_EQ(got.left, want.left) << c.nID;
+            EXPECT_EQ(got.top, want.top) << c.nID;
+            EXPECT_EQ(got.right, want.right) << c.nID;
+            EXPECT_EQ(got.bottom, want.bottom) << c.nID;
+        }
+        d.EndDialog(IDOK);
+    });
+}
+
 TEST(Dialog, MissingTemplateGivesMinusOne) {
     CDemoDlg dlg(12345);
     EXPECT_EQ(dlg.DoModal(), -1);
