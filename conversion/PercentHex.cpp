@@ -320,25 +320,16 @@ void PercentDecodeInto(CString& encoded, CString& out) {
     // Upper-casing is done in the same pass as the decoding: a byte's digit value and its copy are
     // taken from what it becomes once upper-cased, which is what it is written back as.
     auto* p = reinterpret_cast<unsigned char*>(encoded.GetBuffer());
-    // A text of well-formed escapes, what the encoder makes, decodes to a third of its length,
-    // and the wide path takes all of it but a short tail. So the result starts with room for
-    // just that: a fresh result holds no more than it must, and a large one is not paid for page
-    // by page three times over. Should anything else come, the room grows once to what the rest
-    // of the input could need, as no step writes more bytes than it reads; from then on no step
-    // has to look.
+    // One allocation, as large as the input: no step writes more bytes than it reads. Pages that
+    // the result never reaches are never touched, so a third of it is all a fresh result pays for
+    // when the text is all escapes.
     out.Empty();
-    const int room = std::min(n, n / 3 + kWideGroup);
-    auto* start = reinterpret_cast<unsigned char*>(out.GetBuffer(room));
+    auto* start = reinterpret_cast<unsigned char*>(out.GetBuffer(n));
     unsigned char* dst = start;
     int i = 0;
     if (LooksWide(p, 0, n)) {
         i = static_cast<int>(DecodeWide(p, static_cast<std::size_t>(n), dst));
         dst += i / 3;
-    }
-    if (const int written = static_cast<int>(dst - start); room - written < n - i) {
-        out.ReleaseBuffer(written);  // so that growing keeps what is written
-        start = reinterpret_cast<unsigned char*>(out.GetBuffer(written + (n - i)));
-        dst = start + written;
     }
     // A failed look or try at the wide path leaves the next stretch to the careful one: text with
     // escapes mixed in pays once per stretch, not once per escape.
