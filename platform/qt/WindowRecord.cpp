@@ -44,6 +44,13 @@ QString AccessKeyMarkup(const QString& text) {
     return html;
 }
 
+// A static's text as the label shows it: as it stands, or with "&" marking the access key.
+void ShowStaticText(QLabel* label, DWORD dwStyle, const QString& text) {
+    const bool plain = dwStyle & SS_NOPREFIX;
+    label->setTextFormat(plain ? Qt::PlainText : Qt::RichText);
+    label->setText(plain ? text : AccessKeyMarkup(text));
+}
+
 }  // namespace
 
 DialogBaseUnits DialogBaseUnitsOfFont(const QFont& font) {
@@ -174,12 +181,8 @@ QWidget* WindowRecord::CreateControl(const DialogItemTemplate& item, const CRect
                     label->setPixmap(icon->Pixmap(cx, cy, label->devicePixelRatioF()));
                     label->resize(cx, cy);
                 }
-            } else if (item.dwStyle & SS_NOPREFIX) {
-                label->setTextFormat(Qt::PlainText);
-                label->setText(text);
             } else {
-                label->setTextFormat(Qt::RichText);
-                label->setText(AccessKeyMarkup(text));
+                ShowStaticText(label, item.dwStyle, text);
             }
             label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
             w = label;
@@ -281,9 +284,10 @@ void WindowRecord::SetText(const CString& text) {
         edit->setBytes(QByteArray(text.GetString(), text.GetLength()));
     else if (auto* button = qobject_cast<QPushButton*>(m_widget.data()))
         button->setText(FromBytes(text));
-    else if (auto* label = qobject_cast<QLabel*>(m_widget.data()))
-        label->setText((m_dwStyle & SS_NOPREFIX) ? FromBytes(text)
-                                                 : AccessKeyMarkup(FromBytes(text)));
+    else if (auto* label = qobject_cast<QLabel*>(m_widget.data())) {
+        m_strStaticText = text;  // what GetWindowText gives back, before "&" processing
+        ShowStaticText(label, m_dwStyle, FromBytes(text));
+    }
 }
 
 CString WindowRecord::Text() const {

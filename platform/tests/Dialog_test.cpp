@@ -75,6 +75,17 @@ TEST(Dialog, ControlsSitAtTheirTemplateRectanglesInTheFontsUnits) {
     });
 }
 
+TEST(Dialog, StaticTextReadsBackAsItWasGiven) {
+    CDemoDlg dlg;
+    RunDemo(dlg, [&](CDemoDlg& d) {
+        CWnd* label = d.GetDlgItem(IDC_DEMO_LABEL);
+        EXPECT_EQ(BoxText(d, IDC_DEMO_LABEL).View(), "&Name && more"sv) << "the template's text";
+        label->SetWindowText("新しい &Text && more");
+        EXPECT_EQ(BoxText(d, IDC_DEMO_LABEL).View(), "新しい &Text && more"sv);
+        d.EndDialog(IDOK);
+    });
+}
+
 TEST(Dialog, MissingTemplateGivesMinusOne) {
     CDemoDlg dlg(12345);
     EXPECT_EQ(dlg.DoModal(), -1);
