@@ -24,7 +24,6 @@ public:
     virtual void OnOK();
     virtual void OnCancel();
 
-    UINT TemplateID() const { return m_nIDTemplate; }
     bool IsEnded() const { return m_bEnded; }
 
 protected:

@@ -27,7 +27,6 @@ public:
     CPaintDC& operator=(const CPaintDC&) = delete;
 
 private:
-    CWnd* m_pWnd;
     // A surface of its own for when the window is not being painted just now.
     std::unique_ptr<struct PaintScratch> m_pScratch;
 };

@@ -28,7 +28,7 @@ void OnNextModalRun(std::function<void(CDialog&)> fn);
 // Lets the event loop deliver what is queued, posted messages included.
 void ProcessEvents();
 
-enum class Key { Return, Enter, Escape, Tab, Space, F4, A, Home, End };
+enum class Key { Return, Enter, Escape, Tab, F4 };
 enum Modifier : unsigned { None = 0, Shift = 1, Ctrl = 2, Alt = 4 };
 
 // A key press and release sent to whatever widget has the keyboard focus.
@@ -48,8 +48,6 @@ void ClickCloseBox(CWnd& dialog);
 int FocusedControlID();
 // True while the widget of wnd is shown on screen (for a dialog, its frame).
 bool IsShown(CWnd& wnd);
-// True while the window is modal-blocked or disabled for input.
-bool IsBlockedForInput(CWnd& wnd);
 
 // The base units of a dialog's font, and a window's rectangle in its parent's client area in
 // pixels (a dialog's: its client area at 0,0).

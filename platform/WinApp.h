@@ -36,6 +36,6 @@ protected:
 };
 
 CWinApp* AfxGetApp();
-// Lets dialogs host embedded controls; this platform has none, so it only records the request.
+// Lets dialogs host embedded controls; this platform has none, so it does nothing.
 void AfxEnableControlContainer();
 int AfxWinMain(int argc, char** argv);

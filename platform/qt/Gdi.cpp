@@ -93,7 +93,7 @@ struct PaintScratch {
     }
 };
 
-CPaintDC::CPaintDC(CWnd* pWnd) : m_pWnd(pWnd) {
+CPaintDC::CPaintDC(CWnd* pWnd) {
     WindowRecord* record = pWnd ? pWnd->m_hWnd : nullptr;
     if (record && record->PaintTarget()) {
         m_hDC = record->PaintTarget();

@@ -67,16 +67,8 @@ Qt::Key QtKey(Key key) {
             return Qt::Key_Escape;
         case Key::Tab:
             return Qt::Key_Tab;
-        case Key::Space:
-            return Qt::Key_Space;
         case Key::F4:
             return Qt::Key_F4;
-        case Key::A:
-            return Qt::Key_A;
-        case Key::Home:
-            return Qt::Key_Home;
-        case Key::End:
-            return Qt::Key_End;
     }
     return Qt::Key_unknown;
 }
@@ -159,13 +151,6 @@ int FocusedControlID() {
 bool IsShown(CWnd& wnd) {
     QWidget* w = wnd.m_hWnd ? wnd.m_hWnd->Widget() : nullptr;
     return w && w->isVisible();
-}
-
-bool IsBlockedForInput(CWnd& wnd) {
-    QWidget* w = wnd.m_hWnd ? wnd.m_hWnd->Widget() : nullptr;
-    QWidget* modal = QApplication::activeModalWidget();
-    return w && !wnd.IsWindowEnabled() && modal && modal != w && w->isAncestorOf(modal) == false &&
-           modal->parentWidget() == w;
 }
 
 DialogBaseUnits BaseUnitsOf(CWnd& dialog) {

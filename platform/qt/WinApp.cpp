@@ -9,7 +9,6 @@
 
 namespace {
 CWinApp* g_pApp = nullptr;
-bool g_bControlContainer = false;
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
@@ -39,7 +38,8 @@ void CWinApp::OnHelp() {}
 
 CWinApp* AfxGetApp() { return g_pApp; }
 
-void AfxEnableControlContainer() { g_bControlContainer = true; }
+// No control on this platform is an embedded one, so there is nothing to prepare.
+void AfxEnableControlContainer() {}
 
 int AfxWinMain(int argc, char** argv) {
     try {
