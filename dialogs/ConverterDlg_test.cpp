@@ -287,9 +287,10 @@ TEST(ConverterDlg, AboutBoxShowsItsTexts) {
             pt::PressKey(pt::Key::Escape);
         });
         d.SendMessage(WM_SYSCOMMAND, IDM_ABOUTBOX);
-        EXPECT_EQ(texts, (std::vector<std::string>{"", "Quorvel Version 1.0",
-                                                   "Copyright (C) 2026 Quorvel の開発者", "OK",
-                                                   "文字を %ほげ%ほげ%ほげ．．．化する"}));
+        EXPECT_EQ(texts, (std::vector<std::string>{
+                             "", std::string("Quorvel Version ") + QUORVEL_PROJECT_VERSION_SHORT,
+                             "Copyright (C) 2026 Quorvel の開発者", "OK",
+                             "文字を %ほげ%ほげ%ほげ．．．化する"}));
     });
 }
 

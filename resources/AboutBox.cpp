@@ -1,6 +1,7 @@
 // Template IDD_ABOUTBOX: the icon, name and version, a copyright line and what the tool does.
 #include "platform/Resources.h"
 #include "resources/Templates.h"
+#include "resources/Version.h"
 #include "resources/resource.h"
 
 namespace {
@@ -9,7 +10,7 @@ namespace {
 constexpr DialogItemTemplate kItems[] = {
     {ControlClass::Static, IDC_STATIC, nullptr, IDR_MAINFRAME, 11, 17, 20, 20, WS_VISIBLE | SS_ICON,
      0},
-    {ControlClass::Static, IDC_STATIC, "Quorvel Version 1.0", 0, 40, 10, 119, 8,
+    {ControlClass::Static, IDC_STATIC, "Quorvel Version " QUORVEL_VERSION_SHORT, 0, 40, 10, 119, 8,
      WS_VISIBLE | WS_GROUP | SS_LEFT | SS_NOPREFIX, 0},
     {ControlClass::Static, IDC_STATIC, "Copyright (C) 2026 Quorvel の開発者", 0, 40, 21, 119, 8,
      WS_VISIBLE | WS_GROUP | SS_LEFT, 0},
