@@ -6,13 +6,12 @@
 
 namespace {
 
-// clang-format off: one line of the record a row.
+// One line of the record a row.
+// clang-format off
 [[gnu::used, gnu::section(".quorvel.version")]] constexpr char kVersionRecord[] =
     "[FixedFileInfo]\n"
-    "FileVersion=" QUORVEL_VERSION
-    "\n"
-    "ProductVersion=" QUORVEL_VERSION
-    "\n"
+    "FileVersion=" QUORVEL_VERSION "\n"
+    "ProductVersion=" QUORVEL_VERSION "\n"
     "FileFlagsMask=0x3F\n"
     "FileFlags=0x0\n"
     "FileOS=0x4\n"
@@ -23,15 +22,13 @@ namespace {
     "[StringFileInfo\\041104B0]\n"
     "CompanyName=\n"
     "FileDescription=Quorvel MFC ｱﾌﾟﾘｹｰｼｮﾝ\n"
-    "FileVersion=" QUORVEL_VERSION_COMMAS
-    "\n"
+    "FileVersion=" QUORVEL_VERSION_COMMAS "\n"
     "InternalName=Quorvel\n"
     "LegalCopyright=Copyright (C) 2026 Quorvel の開発者\n"
     "LegalTrademarks=\n"
     "OriginalFilename=Quorvel.EXE\n"
     "ProductName=Quorvel ｱﾌﾟﾘｹｰｼｮﾝ\n"
-    "ProductVersion=" QUORVEL_VERSION_COMMAS
-    "\n"
+    "ProductVersion=" QUORVEL_VERSION_COMMAS "\n"
     "\n"
     "[VarFileInfo]\n"
     "Translation=0x0411 0x04B0\n";
