@@ -7,7 +7,6 @@
 
 #include <span>
 
-#include "platform/CString.h"
 #include "platform/DialogTemplate.h"
 #include "platform/Types.h"
 
