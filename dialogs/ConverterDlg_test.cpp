@@ -181,7 +181,7 @@ TEST(ConverterDlg, IconHasTwoSmallPalettePictures) {
     ASSERT_NE(dlg.m_hIcon, nullptr);
     EXPECT_EQ(dlg.m_hIcon, g_app.LoadIcon(IDR_MAINFRAME)) << "one shared copy";
     for (int size : {32, 16}) {
-        const pt::Image image = pt::IconImage(dlg.m_hIcon, size, size);
+        const pt::Image image = pt::IconPixels(dlg.m_hIcon, size, size);
         EXPECT_EQ(image.cx, size);
         EXPECT_LE(pt::IconColourCount(dlg.m_hIcon, size, size), 16) << size;
         EXPECT_GT(pt::IconColourCount(dlg.m_hIcon, size, size), 2) << size;
@@ -202,7 +202,7 @@ TEST(ConverterDlg, PaintsTheIconCentredOnlyWhileMinimised) {
     CTestConverterDlg dlg;
     RunModal(dlg, [&](CTestConverterDlg& d) {
         const std::uint32_t kBackground = 0xFF00FF00;
-        const pt::Image icon = pt::IconImage(d.m_hIcon, 32, 32);
+        const pt::Image icon = pt::IconPixels(d.m_hIcon, 32, 32);
         pt::SetClientSize(d, 60, 60);
         const pt::Image normal = pt::PaintOffscreen(d, kBackground);
         for (std::uint32_t pixel : normal.argb) ASSERT_EQ(pixel, kBackground) << "drew nothing";
