@@ -15,9 +15,6 @@ inline constexpr ResourceType RT_DIALOG = ResourceType::Dialog;
 inline constexpr ResourceType RT_STRING = ResourceType::String;
 inline constexpr ResourceType RT_GROUP_ICON = ResourceType::GroupIcon;
 
-// Language identifiers of the resources.
-inline constexpr WORD LANG_JAPANESE_JAPAN = 0x0411;
-
 struct StringResource {
     UINT nID;
     const char* pszText;  // UTF-8
@@ -35,7 +32,6 @@ struct IconResource {
 };
 
 struct ResourceModule {
-    WORD wLanguage;
     std::span<const DialogTemplate* const> dialogs;
     std::span<const StringResource> strings;
     std::span<const IconResource> icons;

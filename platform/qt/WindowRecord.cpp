@@ -100,8 +100,6 @@ QWidget* WindowRecord::Widget() const {
     return m_kind == Kind::Dialog ? static_cast<QWidget*>(m_frame.data()) : m_widget.data();
 }
 
-QWidget* WindowRecord::Client() const { return m_client; }
-
 WindowRecord* WindowRecord::CreateDialogWindow(CDialog& dlg, const DialogTemplate& t, CWnd* owner) {
     auto* record = new WindowRecord(Kind::Dialog, &dlg, nullptr);
     QWidget* ownerWidget = owner && owner->m_hWnd ? owner->m_hWnd->Widget() : nullptr;

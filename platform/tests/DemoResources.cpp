@@ -61,7 +61,7 @@ constexpr StringResource kStrings[] = {{IDS_DEMO, "デモ (&D)"}};
 constexpr IconImage kIconImages[] = {{32, 32, mainframe_32_xpm}, {16, 16, mainframe_16_xpm}};
 constexpr IconResource kIcons[] = {{IDI_DEMO, kIconImages}};
 
-constexpr ResourceModule kDemoModule = {LANG_JAPANESE_JAPAN, kDialogs, kStrings, kIcons};
+constexpr ResourceModule kDemoModule = {kDialogs, kStrings, kIcons};
 const AfxResourceModuleRegistrar registrar(&kDemoModule);
 
 }  // namespace
