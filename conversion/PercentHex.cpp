@@ -1,7 +1,5 @@
 #include "conversion/PercentHex.h"
 
-#include "conversion/PercentHexKernel.h"
-
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -10,6 +8,8 @@
 #include <cstring>
 #include <limits>
 #include <stdexcept>
+
+#include "conversion/PercentHexKernel.h"
 
 // The table code here is the whole conversion; the kernels of PercentHexKernel.h only take a head
 // start on long runs where the machine has them, and what they leave (a short tail, escapes that
