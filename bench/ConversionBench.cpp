@@ -2,11 +2,11 @@
 // program does it) and into storage kept from the previous round.
 #include <benchmark/benchmark.h>
 
-#include <cstddef>
 #include <string_view>
 
 #include "bench/BenchInputs.h"
 #include "conversion/PercentHex.h"
+#include "conversion/PercentHexReference.h"
 
 namespace {
 
@@ -19,16 +19,9 @@ void Publish(const CString& result) {
 }
 
 // A fast path that converts wrongly would look like a win, so each benchmark checks what it
-// produced once the clock has stopped, against the forms worked out here byte by byte.
+// produced once the clock has stopped, against the plain reference coder.
 bool EncodesTo(const CString& encoded, std::string_view plain) {
-    constexpr char kDigits[] = "0123456789ABCDEF";
-    if (encoded.View().size() != 3 * plain.size()) return false;
-    const char* e = encoded.GetString();
-    for (std::size_t i = 0; i < plain.size(); ++i, e += 3) {
-        const auto b = static_cast<unsigned char>(plain[i]);
-        if (e[0] != '%' || e[1] != kDigits[b >> 4] || e[2] != kDigits[b & 15]) return false;
-    }
-    return true;
+    return encoded.View() == reference::Encode(plain);
 }
 
 void EncodeFresh(benchmark::State& state, Plain plain) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "conversion/PercentHexReference.h"
+
 using namespace std::string_view_literals;
 
 namespace {
@@ -163,9 +165,7 @@ TEST(PercentRoundTrip, LargeText) {
     for (char& c : plain) c = static_cast<char>(rng());
     CString encoded = PercentEncode(CString(plain));
     ASSERT_EQ(encoded.GetLength(), 3 * static_cast<int>(plain.size()));
-    EXPECT_EQ(encoded.View().substr(0, 3), std::string("%") +
-                                               "0123456789ABCDEF"[(plain[0] >> 4) & 15] +
-                                               "0123456789ABCDEF"[plain[0] & 15]);
+    EXPECT_EQ(encoded.View(), reference::Encode(plain));
     CString lower = encoded;
     for (char* p = lower.GetBuffer(); *p; ++p)
         if (*p >= 'A' && *p <= 'F') *p = static_cast<char>(*p + 0x20);

@@ -54,6 +54,7 @@ void CConverterDlg::OnSysCommand(UINT nID, LPARAM) {
 }
 
 // Called to paint: the icon while the window is minimised, the ordinary dialog otherwise.
+// Here the desktop draws a minimised window's icon itself and never asks for the paint.
 void CConverterDlg::OnPaint() {
     if (!IsIconic()) {
         Default();
@@ -71,7 +72,7 @@ void CConverterDlg::OnPaint() {
     dc.DrawIcon(x, y, m_hIcon);
 }
 
-// Called when the minimised window is dragged: the picture to drag.
+// Called when the minimised window is dragged: the picture to drag. This desktop never asks.
 HCURSOR CConverterDlg::OnQueryDragIcon() { return m_hIcon; }
 
 // Called for the encode command (the left button, or Return away from the boxes).

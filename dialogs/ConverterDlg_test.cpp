@@ -181,7 +181,7 @@ TEST(ConverterDlg, IconHasTwoSmallPalettePictures) {
     ASSERT_NE(dlg.m_hIcon, nullptr);
     EXPECT_EQ(dlg.m_hIcon, g_app.LoadIcon(IDR_MAINFRAME)) << "one shared copy";
     for (int size : {32, 16}) {
-        const pt::Image image = pt::IconImage(dlg.m_hIcon, size, size);
+        const pt::Image image = pt::IconPixels(dlg.m_hIcon, size, size);
         EXPECT_EQ(image.cx, size);
         EXPECT_LE(pt::IconColourCount(dlg.m_hIcon, size, size), 16) << size;
         EXPECT_GT(pt::IconColourCount(dlg.m_hIcon, size, size), 2) << size;
@@ -202,7 +202,7 @@ TEST(ConverterDlg, PaintsTheIconCentredOnlyWhileMinimised) {
     CTestConverterDlg dlg;
     RunModal(dlg, [&](CTestConverterDlg& d) {
         const std::uint32_t kBackground = 0xFF00FF00;
-        const pt::Image icon = pt::IconImage(d.m_hIcon, 32, 32);
+        const pt::Image icon = pt::IconPixels(d.m_hIcon, 32, 32);
         pt::SetClientSize(d, 60, 60);
         const pt::Image normal = pt::PaintOffscreen(d, kBackground);
         for (std::uint32_t pixel : normal.argb) ASSERT_EQ(pixel, kBackground) << "drew nothing";
@@ -287,9 +287,10 @@ TEST(ConverterDlg, AboutBoxShowsItsTexts) {
             pt::PressKey(pt::Key::Escape);
         });
         d.SendMessage(WM_SYSCOMMAND, IDM_ABOUTBOX);
-        EXPECT_EQ(texts, (std::vector<std::string>{"", "Quorvel Version 1.0",
-                                                   "Copyright (C) 2026 Quorvel の開発者", "OK",
-                                                   "文字を %ほげ%ほげ%ほげ．．．化する"}));
+        EXPECT_EQ(texts, (std::vector<std::string>{
+                             "", std::string("Quorvel Version ") + QUORVEL_PROJECT_VERSION_SHORT,
+                             "Copyright (C) 2026 Quorvel の開発者", "OK",
+                             "文字を %ほげ%ほげ%ほげ．．．化する"}));
     });
 }
 

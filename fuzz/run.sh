@@ -15,11 +15,11 @@ case $seconds in
         ;;
 esac
 
-# Configuring reads the whole project, so it needs what the program's build needs; clang 14 and
-# its runtime libraries (libFuzzer, the sanitizers) on top.
-ensure_packages "${BUILD_PACKAGES[@]}" clang-14 libclang-rt-14-dev
+# The conversions and the byte text are all it builds, without the window layer: cmake, ninja,
+# clang 14 and its runtime libraries (libFuzzer, the sanitizers).
+ensure_packages cmake ninja-build clang-14 libclang-rt-14-dev
 cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 -DQUORVEL_FUZZ=ON \
-    -DQUORVEL_TESTS=OFF >/dev/null
+    -DQUORVEL_GUI=OFF -DQUORVEL_TESTS=OFF -DQUORVEL_WERROR="${QUORVEL_WERROR:-OFF}" >/dev/null
 cmake --build "$build" --target percent_decode_fuzz
 
 # The fuzzer adds what it finds to the corpus it is given; the checked-in one stays as it is.

@@ -1,7 +1,7 @@
 # The Debian package, made by `cpack -G DEB` in the build folder from the install rules above.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quorvel)
-# All four parts: CPack would otherwise drop the fourth (1.0.0.1 -> 1.0.0).
+# All four parts: CPack would otherwise drop the fourth.
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Quorvel developers")
 set(CPACK_PACKAGE_CONTACT "Quorvel Maintainers <maintainers@quorvel.example>")

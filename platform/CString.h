@@ -60,7 +60,7 @@ public:
     void MakeUpper();
 
     // Replaces the text with string resource nID; returns false (and leaves the text empty) if
-    // there is no such string.
+    // there is no such string. Looks in the resource registry (platform/Resources.h).
     bool LoadString(unsigned int nID);
 
     friend bool operator==(const CString& a, const CString& b) { return a.View() == b.View(); }

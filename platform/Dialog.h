@@ -10,8 +10,6 @@
 
 #include "platform/Wnd.h"
 
-class QEventLoop;
-
 class CDialog : public CWnd {
 public:
     explicit CDialog(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
@@ -31,9 +29,10 @@ protected:
 
 private:
     friend class WindowRecord;
+    struct ModalLoop;  // the toolkit's nested event loop, defined with DoModal
     UINT m_nIDTemplate;
     CWnd* m_pParentWnd;
     bool m_bEnded = false;
     int m_nResult = -1;
-    QEventLoop* m_pLoop = nullptr;  // the nested loop of the modal run in progress
+    ModalLoop* m_pLoop = nullptr;  // the nested loop of the modal run in progress
 };

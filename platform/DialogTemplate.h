@@ -9,9 +9,14 @@
 
 #include "platform/Types.h"
 
-// Window styles.
+// Styles, with the classic values. The platform honours a control's WS_VISIBLE, WS_TABSTOP
+// (tab order, and a click-only focus without it), WS_BORDER on an edit box, BS_DEFPUSHBUTTON,
+// ES_MULTILINE with ES_WANTRETURN (Return starts a line instead of pressing the default button),
+// SS_ICON and SS_NOPREFIX. The rest are kept as the template's data only: a dialog always gets a
+// caption, a close box and a system menu, is modal and uses the template's font whatever its
+// styles say; edit boxes scroll as their text needs, with or without WS_VSCROLL, WS_HSCROLL and
+// the ES_AUTO* styles; WS_GROUP and SS_LEFT change nothing.
 inline constexpr DWORD WS_POPUP = 0x80000000;
-inline constexpr DWORD WS_CHILD = 0x40000000;
 inline constexpr DWORD WS_VISIBLE = 0x10000000;
 inline constexpr DWORD WS_CAPTION = 0x00C00000;
 inline constexpr DWORD WS_BORDER = 0x00800000;
@@ -20,18 +25,12 @@ inline constexpr DWORD WS_HSCROLL = 0x00100000;
 inline constexpr DWORD WS_SYSMENU = 0x00080000;
 inline constexpr DWORD WS_GROUP = 0x00020000;
 inline constexpr DWORD WS_TABSTOP = 0x00010000;
-inline constexpr DWORD WS_MINIMIZEBOX = 0x00020000;  // shares its bit with WS_GROUP, as classic
-inline constexpr DWORD WS_MAXIMIZEBOX = 0x00010000;  // shares its bit with WS_TABSTOP, as classic
 inline constexpr DWORD WS_EX_APPWINDOW = 0x00040000;
 
-// Dialog styles.
 inline constexpr DWORD DS_SETFONT = 0x0040;
 inline constexpr DWORD DS_MODALFRAME = 0x0080;
 
-// Control styles, by class.
-inline constexpr DWORD BS_PUSHBUTTON = 0x0000;
 inline constexpr DWORD BS_DEFPUSHBUTTON = 0x0001;
-inline constexpr DWORD ES_LEFT = 0x0000;
 inline constexpr DWORD ES_MULTILINE = 0x0004;
 inline constexpr DWORD ES_AUTOVSCROLL = 0x0040;
 inline constexpr DWORD ES_AUTOHSCROLL = 0x0080;
@@ -41,29 +40,35 @@ inline constexpr DWORD SS_ICON = 0x0003;
 inline constexpr DWORD SS_NOPREFIX = 0x0080;
 inline constexpr DWORD SS_TYPEMASK = 0x001F;
 
+// A template font's weight and character set, as the extended form carries them. The character
+// set is data only: text is UTF-8 throughout.
+inline constexpr WORD FW_DONTCARE = 0;
+inline constexpr BYTE DEFAULT_CHARSET = 1;
+
 enum class ControlClass { Button, Edit, Static };
 
 struct DialogItemTemplate {
     ControlClass cls;
     int nID;
-    const char* pszText;  // UTF-8; null when the content is a resource
-    UINT nResourceID;     // icon of an SS_ICON static; 0 otherwise
-    short x, y, cx, cy;   // dialog units
+    const char* pszText;   // UTF-8; null when the content is a resource
+    UINT nResourceID = 0;  // icon of an SS_ICON static; 0 otherwise
+    short x, y, cx, cy;    // dialog units
     DWORD dwStyle;
-    DWORD dwExStyle;
+    DWORD dwExStyle = 0;
 };
 
 struct DialogTemplate {
     UINT nID;
     bool bExtended;  // the extended form carries font weight, italic and character set
     DWORD dwStyle;
-    DWORD dwExStyle;
+    DWORD dwExStyle = 0;
     short x, y, cx, cy;  // dialog units
     const char* pszCaption;
     WORD wPointSize;
-    WORD wWeight;
-    BYTE bItalic;
-    BYTE bCharSet;
+    // The extended form's: the classic form leaves them as they are here.
+    WORD wWeight = FW_DONTCARE;
+    BYTE bItalic = FALSE;
+    BYTE bCharSet = 0;
     const char* pszTypeface;
     std::span<const DialogItemTemplate> items;
 };

@@ -16,7 +16,6 @@ public:
     HDC m_hDC = nullptr;
     HDC GetSafeHdc() const { return m_hDC; }
     BOOL DrawIcon(int x, int y, HICON hIcon);
-    BOOL DrawIcon(CPoint point, HICON hIcon) { return DrawIcon(point.x, point.y, hIcon); }
 };
 
 class CPaintDC : public CDC {

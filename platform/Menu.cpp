@@ -15,13 +15,3 @@ UINT CMenu::GetMenuItemID(int nPos) const {
     if (nPos < 0 || nPos >= GetMenuItemCount()) return static_cast<UINT>(-1);
     return static_cast<UINT>(m_items[static_cast<std::size_t>(nPos)].nID);
 }
-
-CString CMenu::GetMenuString(int nPos) const {
-    if (nPos < 0 || nPos >= GetMenuItemCount()) return {};
-    return m_items[static_cast<std::size_t>(nPos)].strText;
-}
-
-UINT CMenu::GetMenuState(int nPos) const {
-    if (nPos < 0 || nPos >= GetMenuItemCount()) return static_cast<UINT>(-1);
-    return m_items[static_cast<std::size_t>(nPos)].nFlags;
-}

@@ -21,8 +21,6 @@ public:
     int GetMenuItemCount() const { return static_cast<int>(m_items.size()); }
     // The command of entry nPos, 0 for a separator, or (UINT)-1 past the end.
     UINT GetMenuItemID(int nPos) const;
-    CString GetMenuString(int nPos) const;
-    UINT GetMenuState(int nPos) const;
     const std::vector<MenuItem>& Items() const { return m_items; }
 
 private:

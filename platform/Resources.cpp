@@ -51,9 +51,3 @@ HINSTANCE AfxFindResourceHandle(UINT nID, ResourceType type) {
     }
     return nullptr;
 }
-
-bool CString::LoadString(unsigned int nID) {
-    const StringResource* s = FindStringResource(AfxFindResourceHandle(nID, RT_STRING), nID);
-    *this = s ? s->pszText : "";
-    return s != nullptr;
-}

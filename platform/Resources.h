@@ -7,7 +7,6 @@
 
 #include <span>
 
-#include "platform/CString.h"
 #include "platform/DialogTemplate.h"
 #include "platform/Types.h"
 
@@ -15,9 +14,6 @@ enum class ResourceType { Dialog, String, GroupIcon };
 inline constexpr ResourceType RT_DIALOG = ResourceType::Dialog;
 inline constexpr ResourceType RT_STRING = ResourceType::String;
 inline constexpr ResourceType RT_GROUP_ICON = ResourceType::GroupIcon;
-
-// Language identifiers of the resources.
-inline constexpr WORD LANG_JAPANESE_JAPAN = 0x0411;
 
 struct StringResource {
     UINT nID;
@@ -36,7 +32,6 @@ struct IconResource {
 };
 
 struct ResourceModule {
-    WORD wLanguage;
     std::span<const DialogTemplate* const> dialogs;
     std::span<const StringResource> strings;
     std::span<const IconResource> icons;

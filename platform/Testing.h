@@ -68,7 +68,7 @@ struct Image {
 // background, and gives back what was painted.
 Image PaintOffscreen(CWnd& wnd, std::uint32_t background = 0xFF00FF00);
 // The pixels of an icon at cx x cy.
-Image IconImage(HICON icon, int cx, int cy);
+Image IconPixels(HICON icon, int cx, int cy);
 // The number of different colours in an icon's picture of that size, transparency included.
 int IconColourCount(HICON icon, int cx, int cy);
 

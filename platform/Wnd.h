@@ -25,7 +25,6 @@ public:
     CWnd& operator=(const CWnd&) = delete;
 
     HWND m_hWnd = nullptr;
-    HWND GetSafeHwnd() const { return m_hWnd; }
 
     // Delivers a message now, through WindowProc, and gives its result.
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
@@ -38,12 +37,10 @@ public:
 
     CWnd* GetDlgItem(int nID) const;
     int GetDlgCtrlID() const;
-    CWnd* GetParent() const;
 
     void SetWindowText(LPCTSTR lpszString);
     void SetWindowText(const CString& str);
     void GetWindowText(CString& rString) const;
-    int GetWindowTextLength() const;
 
     // The window's system menu, which the program may extend (bRevert is accepted and ignored:
     // the menu in use is always given).
@@ -52,13 +49,11 @@ public:
     HICON GetIcon(BOOL bBigIcon) const;
 
     BOOL IsIconic() const;
-    BOOL ShowWindow(int nCmdShow);
     void GetClientRect(LPRECT lpRect) const;
     BOOL EnableWindow(BOOL bEnable = TRUE);
     BOOL IsWindowEnabled() const;
     CWnd* SetFocus();
     static CWnd* GetFocus();
-    void Invalidate();
     BOOL DestroyWindow();
 
     // Moves data between the members and the controls: TRUE takes the controls' contents in.

@@ -18,7 +18,7 @@ constexpr IconResource kIcons[] = {{IDR_MAINFRAME, kMainFrameImages}};
 
 const DialogTemplate* const kDialogs[] = {&kAboutBoxTemplate, &kConverterDialogTemplate};
 
-const ResourceModule kModule = {LANG_JAPANESE_JAPAN, kDialogs, kStrings, kIcons};
+const ResourceModule kModule = {kDialogs, kStrings, kIcons};
 const AfxResourceModuleRegistrar kRegistrar(&kModule);
 
 }  // namespace

@@ -9,6 +9,16 @@
 
 namespace {
 
+// The project's version as the build states it.
+constexpr const char* kVersion = QUORVEL_PROJECT_VERSION;
+
+// "1.2.3.4" as the string block writes it: "1, 2, 3, 4".
+std::string CommaSeparated(std::string version) {
+    for (std::size_t at = 0; (at = version.find('.', at)) != std::string::npos; at += 2)
+        version.replace(at, 1, ", ");
+    return version;
+}
+
 // section name -> key -> value, from the record's INI-like text.
 using Record = std::map<std::string, std::map<std::string, std::string>>;
 
@@ -46,10 +56,10 @@ TEST(VersionRecord, ReadFromTheExecutable) {
     const Record record = Parse(ReadSection(executable));
 
     const std::map<std::string, std::string> fixed = {
-        {"FileVersion", "1.0.0.1"}, {"ProductVersion", "1.0.0.1"},
-        {"FileFlagsMask", "0x3F"},  {"FileFlags", "0x0"},
-        {"FileOS", "0x4"},          {"FileType", "0x1"},
-        {"FileSubtype", "0x0"},     {"FileDate", "0"},
+        {"FileVersion", kVersion}, {"ProductVersion", kVersion},
+        {"FileFlagsMask", "0x3F"}, {"FileFlags", "0x0"},
+        {"FileOS", "0x4"},         {"FileType", "0x1"},
+        {"FileSubtype", "0x0"},    {"FileDate", "0"},
     };
     ASSERT_TRUE(record.count("FixedFileInfo"));
     EXPECT_EQ(record.at("FixedFileInfo"), fixed);
@@ -60,12 +70,12 @@ TEST(VersionRecord, ReadFromTheExecutable) {
     const std::map<std::string, std::string> want = {
         {"CompanyName", ""},
         {"FileDescription", "Quorvel MFC ｱﾌﾟﾘｹｰｼｮﾝ"},
-        {"FileVersion", "1, 0, 0, 1"},
+        {"FileVersion", CommaSeparated(kVersion)},
         {"InternalName", "Quorvel"},
         {"LegalTrademarks", ""},
         {"OriginalFilename", "Quorvel.EXE"},
         {"ProductName", "Quorvel ｱﾌﾟﾘｹｰｼｮﾝ"},
-        {"ProductVersion", "1, 0, 0, 1"},
+        {"ProductVersion", CommaSeparated(kVersion)},
     };
     ASSERT_TRUE(strings.count("LegalCopyright"));
     EXPECT_FALSE(strings["LegalCopyright"].empty());

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Sets up what is missing, builds everything and runs the whole test suite.
 # Usage: scripts/test.sh [--sanitize] [build-dir]
+# QUORVEL_WERROR=ON in the environment makes every warning an error, as CI has it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
 
-options=()
+options=(-DQUORVEL_WERROR="${QUORVEL_WERROR:-OFF}")
 build=build
 if [ "${1:-}" = "--sanitize" ]; then
     shift

@@ -30,6 +30,10 @@ void CenterOver(QWidget* frame, const QWidget* owner) {
 }
 }  // namespace
 
+struct CDialog::ModalLoop {
+    QEventLoop loop;
+};
+
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
     ON_WM_INITDIALOG()
     ON_COMMAND(IDOK, OnOK)
@@ -65,10 +69,10 @@ INT_PTR CDialog::DoModal() {
         frame->show();
         frame->raise();
         frame->activateWindow();
-        QEventLoop loop;
-        m_pLoop = &loop;
+        ModalLoop run;
+        m_pLoop = &run;
         platform::RunModalHooks(*this);
-        if (!m_bEnded) loop.exec(QEventLoop::DialogExec);
+        if (!m_bEnded) run.loop.exec(QEventLoop::DialogExec);
         m_pLoop = nullptr;
     }
 
@@ -86,7 +90,7 @@ void CDialog::EndDialog(int nResult) {
     m_bEnded = true;
     // Whatever is still queued for this dialog must not run after it has ended.
     if (m_hWnd) m_hWnd->StopDelivery();
-    if (m_pLoop) m_pLoop->exit(nResult);
+    if (m_pLoop) m_pLoop->loop.exit(nResult);
 }
 
 BOOL CDialog::OnInitDialog() {

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "platform/Menu.h"
+#include "platform/qt/Utf8.h"
 
 namespace platform {
 
@@ -35,10 +36,6 @@ QColor captionBackground(const QPalette& palette, bool active) {
 QColor captionForeground(const QPalette& palette, bool active) {
     return active ? palette.color(QPalette::Active, QPalette::HighlightedText)
                   : palette.color(QPalette::Active, QPalette::Light);
-}
-
-QString fromUtf8(std::string_view bytes) {
-    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
 }  // namespace
@@ -291,7 +288,7 @@ QMenu* DialogFrame::buildSystemMenu() {
             continue;
         }
         // CMenu's "&" and "\t" mean what QAction's do, so the text passes through unchanged.
-        QAction* action = menu->addAction(fromUtf8(item.strText.View()));
+        QAction* action = menu->addAction(FromUtf8(item.strText.View()));
         action->setEnabled(!(item.nFlags & MF_GRAYED));
         const UINT nID = static_cast<UINT>(item.nID);
         connect(action, &QAction::triggered, this, [this, nID] { postSysCommand(nID); });

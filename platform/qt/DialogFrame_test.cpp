@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include "platform/Menu.h"
@@ -188,6 +189,9 @@ struct Opener {
     bool belowIcon;
     bool firstSelected;
 };
+
+// So that test names and failures show the gesture instead of its bytes.
+void PrintTo(const Opener& opener, std::ostream* os) { *os << opener.name; }
 
 class SystemMenuOpens : public DialogFrameTest, public ::testing::WithParamInterface<Opener> {};
 

@@ -16,6 +16,7 @@
 #include "platform/qt/DialogFrame.h"
 #include "platform/qt/IconRecord.h"
 #include "platform/qt/ModalHooks.h"
+#include "platform/qt/Utf8.h"
 #include "platform/qt/WindowRecord.h"
 
 namespace platform::testing {
@@ -109,7 +110,7 @@ void PressKey(Key key, unsigned modifiers) {
 void TypeText(const char* utf8) {
     QWidget* target = KeyTarget();
     if (!target) return;
-    for (char32_t c : QString::fromUtf8(utf8).toUcs4()) {
+    for (char32_t c : platform::FromUtf8(utf8).toUcs4()) {
         const QString text = QString::fromUcs4(&c, 1);
         if (c >= 0x20 && c < 0x7F)
             QTest::keyClick(target, static_cast<char>(c));
@@ -193,12 +194,12 @@ Image PaintOffscreen(CWnd& wnd, std::uint32_t background) {
     return FromQImage(image);
 }
 
-Image IconImage(HICON icon, int cx, int cy) {
+Image IconPixels(HICON icon, int cx, int cy) {
     return icon ? FromQImage(icon->Image(cx, cy)) : Image{};
 }
 
 int IconColourCount(HICON icon, int cx, int cy) {
-    const Image image = IconImage(icon, cx, cy);
+    const Image image = IconPixels(icon, cx, cy);
     QSet<std::uint32_t> colours;
     for (std::uint32_t pixel : image.argb) colours.insert(qAlpha(pixel) == 0 ? 0u : pixel);
     return static_cast<int>(colours.size());

@@ -19,15 +19,13 @@
 #include "platform/qt/EditBox.h"
 #include "platform/qt/FontResolver.h"
 #include "platform/qt/IconRecord.h"
+#include "platform/qt/Utf8.h"
 
 namespace {
 
-constexpr char kRecordProperty[] = "quorvel.windowRecord";
+using platform::FromUtf8;
 
-QString FromUtf8(const char* text) { return QString::fromUtf8(text ? text : ""); }
-QString FromBytes(const CString& text) {
-    return QString::fromUtf8(text.GetString(), text.GetLength());
-}
+constexpr char kRecordProperty[] = "quorvel.windowRecord";
 
 // A static's text with "&" processing: "&&" is a literal ampersand, "&x" underlines x.
 QString AccessKeyMarkup(const QString& text) {
@@ -101,8 +99,6 @@ WindowRecord* WindowRecord::FromWidget(const QWidget* w) {
 QWidget* WindowRecord::Widget() const {
     return m_kind == Kind::Dialog ? static_cast<QWidget*>(m_frame.data()) : m_widget.data();
 }
-
-QWidget* WindowRecord::Client() const { return m_client; }
 
 WindowRecord* WindowRecord::CreateDialogWindow(CDialog& dlg, const DialogTemplate& t, CWnd* owner) {
     auto* record = new WindowRecord(Kind::Dialog, &dlg, nullptr);
@@ -277,16 +273,16 @@ CWnd* WindowRecord::FindControl(int nID) const {
 
 void WindowRecord::SetText(const CString& text) {
     if (m_kind == Kind::Dialog) {
-        if (m_frame) m_frame->setCaptionText(FromBytes(text));
+        if (m_frame) m_frame->setCaptionText(FromUtf8(text.View()));
         return;
     }
     if (auto* edit = qobject_cast<platform::EditBox*>(m_widget.data()))
         edit->setBytes(QByteArray(text.GetString(), text.GetLength()));
     else if (auto* button = qobject_cast<QPushButton*>(m_widget.data()))
-        button->setText(FromBytes(text));
+        button->setText(FromUtf8(text.View()));
     else if (auto* label = qobject_cast<QLabel*>(m_widget.data())) {
         m_strStaticText = text;  // what GetWindowText gives back, before "&" processing
-        ShowStaticText(label, m_dwStyle, FromBytes(text));
+        ShowStaticText(label, m_dwStyle, FromUtf8(text.View()));
     }
 }
 

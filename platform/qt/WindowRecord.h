@@ -48,7 +48,6 @@ public:
     bool IsDialog() const { return m_kind == Kind::Dialog; }
     QWidget* Widget() const;  // the frame of a dialog, the widget of a control
     platform::DialogFrame* Frame() const { return m_frame; }
-    QWidget* Client() const;
 
     // Delivers a message that came from Qt: exceptions stop here.
     LRESULT Deliver(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
@@ -63,7 +62,6 @@ public:
     // Every control, in template order.
     std::vector<CWnd*> Controls() const;
     int ControlID() const { return m_nID; }
-    WindowRecord* Parent() const { return m_parent; }
 
     void SetText(const CString& text);
     CString Text() const;

@@ -75,10 +75,6 @@ CWnd* CWnd::GetDlgItem(int nID) const { return m_hWnd ? m_hWnd->FindControl(nID)
 
 int CWnd::GetDlgCtrlID() const { return m_hWnd ? m_hWnd->ControlID() : 0; }
 
-CWnd* CWnd::GetParent() const {
-    return m_hWnd && m_hWnd->Parent() ? m_hWnd->Parent()->Wnd() : nullptr;
-}
-
 void CWnd::SetWindowText(LPCTSTR lpszString) { SetWindowText(CString(lpszString)); }
 
 void CWnd::SetWindowText(const CString& str) {
@@ -86,8 +82,6 @@ void CWnd::SetWindowText(const CString& str) {
 }
 
 void CWnd::GetWindowText(CString& rString) const { rString = m_hWnd ? m_hWnd->Text() : CString(); }
-
-int CWnd::GetWindowTextLength() const { return m_hWnd ? m_hWnd->Text().GetLength() : 0; }
 
 CMenu* CWnd::GetSystemMenu(BOOL) {
     return m_hWnd && m_hWnd->IsDialog() ? &m_hWnd->SystemMenu() : nullptr;
@@ -101,27 +95,6 @@ HICON CWnd::SetIcon(HICON hIcon, BOOL bBigIcon) {
 HICON CWnd::GetIcon(BOOL bBigIcon) const { return m_hWnd ? m_hWnd->Icon(bBigIcon) : nullptr; }
 
 BOOL CWnd::IsIconic() const { return m_hWnd && m_hWnd->IsMinimized(); }
-
-BOOL CWnd::ShowWindow(int nCmdShow) {
-    QWidget* w = m_hWnd ? m_hWnd->Widget() : nullptr;
-    if (!w) return FALSE;
-    const bool wasVisible = w->isVisible();
-    switch (nCmdShow) {
-        case SW_HIDE:
-            w->hide();
-            break;
-        case SW_MINIMIZE:
-            w->showMinimized();
-            break;
-        case SW_RESTORE:
-            w->showNormal();
-            break;
-        default:
-            w->show();
-            break;
-    }
-    return wasVisible;
-}
 
 void CWnd::GetClientRect(LPRECT lpRect) const {
     if (lpRect) *lpRect = m_hWnd ? m_hWnd->ClientRect() : CRect();
@@ -145,11 +118,6 @@ CWnd* CWnd::SetFocus() {
 CWnd* CWnd::GetFocus() {
     WindowRecord* record = WindowRecord::FromWidget(QApplication::focusWidget());
     return record ? record->Wnd() : nullptr;
-}
-
-void CWnd::Invalidate() {
-    if (QWidget* w = m_hWnd ? (m_hWnd->IsDialog() ? m_hWnd->Client() : m_hWnd->Widget()) : nullptr)
-        w->update();
 }
 
 BOOL CWnd::DestroyWindow() {

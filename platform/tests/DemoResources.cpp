@@ -5,60 +5,54 @@
 
 namespace {
 
-// clang-format off: templates read as tables, one control a row.
+// Templates read as tables, one control a row.
+// clang-format off
 constexpr DialogItemTemplate kDemoItems[] = {
-    {ControlClass::Edit, IDC_DEMO_NOTES, "", 0, 7, 7, 100, 40,
-     WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, 0},
-    {ControlClass::Static, IDC_DEMO_LABEL, "&Name && more", 0, 7, 50, 60, 8, WS_VISIBLE | SS_LEFT,
-     0},
-    {ControlClass::Button, IDOK, "OK", 0, 7, 60, 40, 14, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON,
-     0},
-    {ControlClass::Button, IDC_DEMO_OTHER, "Other", 0, 50, 60, 40, 14, WS_VISIBLE | WS_TABSTOP, 0},
-    {ControlClass::Edit, IDC_DEMO_SECOND, "", 0, 7, 80, 100, 20,
-     WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_MULTILINE | ES_WANTRETURN, 0},
-    {ControlClass::Button, IDCANCEL, "Cancel", 0, 95, 60, 40, 14, WS_VISIBLE | WS_TABSTOP, 0},
+    {.cls = ControlClass::Edit, .nID = IDC_DEMO_NOTES, .pszText = "", .x = 7, .y = 7, .cx = 100, .cy = 40,
+     .dwStyle = WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN},
+    {.cls = ControlClass::Static, .nID = IDC_DEMO_LABEL, .pszText = "&Name && more",
+     .x = 7, .y = 50, .cx = 60, .cy = 8, .dwStyle = WS_VISIBLE | SS_LEFT},
+    {.cls = ControlClass::Button, .nID = IDOK, .pszText = "OK",
+     .x = 7, .y = 60, .cx = 40, .cy = 14, .dwStyle = WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
+    {.cls = ControlClass::Button, .nID = IDC_DEMO_OTHER, .pszText = "Other",
+     .x = 50, .y = 60, .cx = 40, .cy = 14, .dwStyle = WS_VISIBLE | WS_TABSTOP},
+    {.cls = ControlClass::Edit, .nID = IDC_DEMO_SECOND, .pszText = "", .x = 7, .y = 80, .cx = 100, .cy = 20,
+     .dwStyle = WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_MULTILINE | ES_WANTRETURN},
+    {.cls = ControlClass::Button, .nID = IDCANCEL, .pszText = "Cancel",
+     .x = 95, .y = 60, .cx = 40, .cy = 14, .dwStyle = WS_VISIBLE | WS_TABSTOP},
 };
 
 constexpr DialogTemplate kDemo = {
-    IDD_DEMO,
-    true,
-    WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
-    WS_EX_APPWINDOW,
-    0,
-    0,
-    150,
-    110,
-    "デモ",
-    9,
-    0,
-    0,
-    1,
-    "ＭＳ Ｐゴシック",
-    kDemoItems,
+    .nID = IDD_DEMO,
+    .bExtended = true,
+    .dwStyle = WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+    .dwExStyle = WS_EX_APPWINDOW,
+    .x = 0, .y = 0, .cx = 150, .cy = 110,
+    .pszCaption = "デモ",
+    .wPointSize = 9,
+    .wWeight = FW_DONTCARE,
+    .bItalic = FALSE,
+    .bCharSet = DEFAULT_CHARSET,
+    .pszTypeface = "ＭＳ Ｐゴシック",
+    .items = kDemoItems,
 };
 
 constexpr DialogItemTemplate kChildItems[] = {
-    {ControlClass::Static, IDC_STATIC, nullptr, IDI_DEMO, 5, 5, 20, 20, WS_VISIBLE | SS_ICON, 0},
-    {ControlClass::Button, IDOK, "OK", 0, 40, 5, 32, 14, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON,
-     0},
+    {.cls = ControlClass::Static, .nID = IDC_STATIC, .pszText = nullptr, .nResourceID = IDI_DEMO,
+     .x = 5, .y = 5, .cx = 20, .cy = 20, .dwStyle = WS_VISIBLE | SS_ICON},
+    {.cls = ControlClass::Button, .nID = IDOK, .pszText = "OK",
+     .x = 40, .y = 5, .cx = 32, .cy = 14, .dwStyle = WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
 };
 
 constexpr DialogTemplate kChild = {
-    IDD_DEMO_CHILD,
-    false,
-    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
-    0,
-    0,
-    0,
-    80,
-    30,
-    "子",
-    9,
-    0,
-    0,
-    0,
-    "ＭＳ Ｐゴシック",
-    kChildItems,
+    .nID = IDD_DEMO_CHILD,
+    .bExtended = false,
+    .dwStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+    .x = 0, .y = 0, .cx = 80, .cy = 30,
+    .pszCaption = "子",
+    .wPointSize = 9,
+    .pszTypeface = "ＭＳ Ｐゴシック",
+    .items = kChildItems,
 };
 // clang-format on
 
@@ -67,7 +61,7 @@ constexpr StringResource kStrings[] = {{IDS_DEMO, "デモ (&D)"}};
 constexpr IconImage kIconImages[] = {{32, 32, mainframe_32_xpm}, {16, 16, mainframe_16_xpm}};
 constexpr IconResource kIcons[] = {{IDI_DEMO, kIconImages}};
 
-constexpr ResourceModule kDemoModule = {LANG_JAPANESE_JAPAN, kDialogs, kStrings, kIcons};
+constexpr ResourceModule kDemoModule = {kDialogs, kStrings, kIcons};
 const AfxResourceModuleRegistrar registrar(&kDemoModule);
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The percent-hex conversions written the plain way, straight from the contract in
-// conversion/PercentHex.h, for the fuzzer to hold the real ones against.
+// conversion/PercentHex.h: the one other "%XX" coder, which the unit and kernel tests, the
+// benchmark and the fuzzer hold the real ones against. Slow on purpose; the program never uses it.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
