@@ -1,6 +1,8 @@
 #include "platform/qt/DialogFrame.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -37,6 +39,15 @@ QColor captionForeground(const QPalette& palette, bool active) {
                   : palette.color(QPalette::Active, QPalette::Light);
 }
 
+// A plain QWidget window is a nameless "filler" to screen readers; a dialog's frame is a dialog,
+// and the application's own window a frame, named as the window manager names it.
+QAccessibleInterface* FrameAccessible(const QString&, QObject* object) {
+    auto* frame = dynamic_cast<DialogFrame*>(object);
+    if (!frame) return nullptr;
+    const bool dialog = frame->windowType() == Qt::Dialog;
+    return new QAccessibleWidget(frame, dialog ? QAccessible::Dialog : QAccessible::Window);
+}
+
 QString fromUtf8(std::string_view bytes) {
     return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
@@ -49,6 +60,7 @@ public:
         setFocusPolicy(Qt::NoFocus);
         setAttribute(Qt::WA_Hover);
         setToolTip(QStringLiteral("閉じる"));
+        setAccessibleName(QStringLiteral("閉じる"));
     }
 
 protected:
@@ -140,11 +152,14 @@ private:
     DialogFrame* m_frame;
 };
 
-DialogFrame::DialogFrame(QWidget* parent)
-    : QWidget(parent, Qt::Dialog | Qt::FramelessWindowHint),
+DialogFrame::DialogFrame(QWidget* owner, WindowKind kind)
+    : QWidget(owner, (kind == WindowKind::Application ? Qt::Window : Qt::Dialog) |
+                         Qt::FramelessWindowHint),
       m_caption(new CaptionBar(this)),
       m_closeButton(new CloseButton(m_caption)),
       m_client(new QWidget(this)) {
+    static const bool accessibleFrames = (QAccessible::installFactory(FrameAccessible), true);
+    (void)accessibleFrames;
     m_client->setAutoFillBackground(true);
     connect(m_closeButton, &QAbstractButton::clicked, this, [this] { postSysCommand(SC_CLOSE); });
 
@@ -169,6 +184,7 @@ void DialogFrame::setCaptionIcon(const QIcon& icon) {
 void DialogFrame::setCaptionText(const QString& text) {
     m_text = text;
     setWindowTitle(text);  // task bars and window switchers still show it
+    setAccessibleName(text.isEmpty() ? QGuiApplication::applicationDisplayName() : text);
     m_caption->update();
 }
 

@@ -31,14 +31,18 @@ namespace platform {
 
 class DialogFrame : public QWidget {
 public:
-    explicit DialogFrame(QWidget* parent = nullptr);
+    // An application window is the program's own top-level window: a normal window with a task-bar
+    // entry of its own. A dialog window is transient for its owner (or Qt's client leader).
+    enum class WindowKind { Application, Dialog };
+    explicit DialogFrame(QWidget* owner = nullptr, WindowKind kind = WindowKind::Dialog);
     ~DialogFrame() override;
 
     // The small icon at the caption's left, drawn at 16x16 device-independent pixels. The window
     // icon that task bars show is separate (setWindowIcon), as it may be the big one.
     void setCaptionIcon(const QIcon& icon);
     QIcon captionIcon() const { return m_icon; }
-    // Also the window title, for task bars and window switchers.
+    // Also the window title, for task bars and window switchers; an empty caption leaves them the
+    // application's display name.
     void setCaptionText(const QString& text);
     QString captionText() const { return m_text; }
 
