@@ -16,6 +16,9 @@ inline constexpr ResourceType RT_DIALOG = ResourceType::Dialog;
 inline constexpr ResourceType RT_STRING = ResourceType::String;
 inline constexpr ResourceType RT_GROUP_ICON = ResourceType::GroupIcon;
 
+// The string that names the application, where the program's string table has one.
+inline constexpr UINT AFX_IDS_APP_TITLE = 0xE000;
+
 // Language identifiers of the resources.
 inline constexpr WORD LANG_JAPANESE_JAPAN = 0x0411;
 

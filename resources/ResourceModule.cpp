@@ -10,6 +10,9 @@ namespace {
 
 constexpr StringResource kStrings[] = {
     {IDS_ABOUTBOX, "ﾊﾞｰｼﾞｮﾝ情報(Quorvel) (&A)..."},
+    {IDS_ENCODED, "%ほげ形式"},
+    {IDS_PLAIN, "テキスト"},
+    {AFX_IDS_APP_TITLE, "Quorvel"},
 };
 
 // Two pictures of at most 16 colours each: the standard size and the small one.
