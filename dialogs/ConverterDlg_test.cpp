@@ -139,6 +139,30 @@ TEST(ConverterDlg, StartsWithEmptyBoxesAndFocusOnTheEncodeButton) {
     });
 }
 
+TEST(ConverterDlg, TheFocusedButtonIsDrawnAsTheDefaultAndReturnPressesIt) {
+    using Ids = std::vector<int>;
+    CTestConverterDlg dlg;
+    RunModal(dlg, [&](CTestConverterDlg& d) {
+        EXPECT_EQ(pt::DefaultButtonIDs(d), Ids{IDOK})
+            << "both buttons have the style; one shows it";
+        pt::PressKey(pt::Key::Tab);  // into the lower box
+        EXPECT_EQ(pt::DefaultButtonIDs(d), Ids{IDOK}) << "in a box";
+        pt::TypeText("%41");
+        pt::PressKey(pt::Key::Tab);
+        pt::PressKey(pt::Key::Tab);  // the decode button
+        ASSERT_EQ(pt::FocusedControlID(), IDCANCEL);
+        EXPECT_EQ(pt::DefaultButtonIDs(d), Ids{IDCANCEL}) << "on the decode button";
+        pt::PressKey(pt::Key::Return);
+        EXPECT_EQ(Box(d, IDC_PLAIN), "A") << "Return runs the button drawn as the default";
+        pt::PressKey(pt::Key::Tab, pt::Shift);  // the upper box
+        EXPECT_EQ(pt::DefaultButtonIDs(d), Ids{IDOK}) << "back in a box";
+        SetBox(d, IDC_ENCODED, "");
+        d.GetDlgItem(IDOK)->SetFocus();
+        pt::PressKey(pt::Key::Return);
+        EXPECT_EQ(Box(d, IDC_ENCODED), "%41");
+    });
+}
+
 TEST(ConverterDlg, TypingAndReturnInABoxConvertNothing) {
     CTestConverterDlg dlg;
     RunModal(dlg, [&](CTestConverterDlg& d) {

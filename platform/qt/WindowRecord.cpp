@@ -169,8 +169,8 @@ QWidget* WindowRecord::CreateControl(const DialogItemTemplate& item, const CRect
     switch (item.cls) {
         case ControlClass::Button: {
             auto* button = new QPushButton(text, m_client);
-            button->setAutoDefault(false);  // Return is the dialog manager's, not the button's
-            button->setDefault(item.dwStyle & BS_DEFPUSHBUTTON);
+            // Return, and which button is drawn as the default, are the dialog manager's.
+            button->setAutoDefault(false);
             const int nID = item.nID;
             QObject::connect(button, &QPushButton::clicked, this, [this, nID, button] {
                 if (WindowRecord* control = FromWidget(button))
