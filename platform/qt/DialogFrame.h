@@ -93,6 +93,7 @@ private:
     class CloseButton;
 
     int captionHeight() const;
+    void followDesktopFont();
     void layoutChildren();
     void updateFrameSize();
     void postSysCommand(UINT nID);
