@@ -200,15 +200,28 @@ TEST(ConverterDlg, ClosingEndsWithOkAndConvertsNothing) {
     }
 }
 
-TEST(ConverterDlg, IconHasTwoSmallPalettePictures) {
+TEST(ConverterDlg, IconHasSmallPalettePicturesAndLargerOnesForDenseScreens) {
     CTestConverterDlg dlg;
     ASSERT_NE(dlg.m_hIcon, nullptr);
     EXPECT_EQ(dlg.m_hIcon, g_app.LoadIcon(IDR_MAINFRAME)) << "one shared copy";
-    for (int size : {32, 16}) {
-        const pt::Image image = pt::IconImage(dlg.m_hIcon, size, size);
-        EXPECT_EQ(image.cx, size);
-        EXPECT_LE(pt::IconColourCount(dlg.m_hIcon, size, size), 16) << size;
-        EXPECT_GT(pt::IconColourCount(dlg.m_hIcon, size, size), 2) << size;
+    struct SizeCase {
+        int size;
+        bool palette;  // one of the 16-colour pictures, as drawn
+    };
+    // 24 and 40 are 16 and 32 at a pixel ratio of 1.5 or 1.25: a larger picture made smaller,
+    // smoothly, never a smaller one stretched into blocks.
+    const SizeCase cases[] = {{16, true},   {32, true},   {48, false}, {64, false},
+                              {128, false}, {256, false}, {24, false}, {40, false}};
+    for (const SizeCase& c : cases) {
+        const pt::Image image = pt::IconImage(dlg.m_hIcon, c.size, c.size);
+        EXPECT_EQ(image.cx, c.size);
+        const int colours = pt::IconColourCount(dlg.m_hIcon, c.size, c.size);
+        if (c.palette) {
+            EXPECT_LE(colours, 16) << c.size;
+            EXPECT_GT(colours, 2) << c.size;
+        } else {
+            EXPECT_GT(colours, 16) << c.size;
+        }
     }
     RunModal(dlg, [&](CTestConverterDlg& d) {
         EXPECT_EQ(d.GetIcon(TRUE), d.m_hIcon);

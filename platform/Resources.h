@@ -5,6 +5,7 @@
 // identifiers and a ResourceType directly rather than names made from integers.
 #pragma once
 
+#include <cstddef>
 #include <span>
 
 #include "platform/CString.h"
@@ -27,10 +28,12 @@ struct StringResource {
     const char* pszText;  // UTF-8
 };
 
-// One picture of an icon, as XPM lines.
+// One picture of an icon: XPM lines, or else the bytes of a PNG file.
 struct IconImage {
     int cx, cy;
     const char* const* xpm;
+    const unsigned char* png = nullptr;
+    std::size_t pngSize = 0;
 };
 
 struct IconResource {
