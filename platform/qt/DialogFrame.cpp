@@ -352,7 +352,9 @@ QMenu* DialogFrame::buildSystemMenu() {
         }
         // CMenu's "&" and "\t" mean what QAction's do, so the text passes through unchanged.
         QAction* action = menu->addAction(fromUtf8(item.strText.View()));
-        action->setEnabled(!(item.nFlags & MF_GRAYED));
+        const bool moveThatCannotWork =
+            item.nID == SC_MOVE && !canMoveByKeyboard(QGuiApplication::platformName());
+        action->setEnabled(!(item.nFlags & MF_GRAYED) && !moveThatCannotWork);
         const UINT nID = static_cast<UINT>(item.nID);
         connect(action, &QAction::triggered, this, [this, nID] { postSysCommand(nID); });
     }
@@ -413,8 +415,16 @@ void DialogFrame::dragTo(QPointF globalPos) {
     if (m_dragging) move(globalPos.toPoint() - m_dragOffset);
 }
 
+bool DialogFrame::canMoveByKeyboard(const QString& platformName) {
+    return !platformName.startsWith(QLatin1String("wayland"));
+}
+
 void DialogFrame::beginKeyboardMove() {
     if (m_keyboardMove.active || !isVisible()) return;
+    if (!canMoveByKeyboard(QGuiApplication::platformName())) {
+        if (QWindow* window = windowHandle()) window->startSystemMove();
+        return;
+    }
     m_keyboardMove.active = true;
     m_keyboardMove.origin = pos();
     endCaptionDrag();

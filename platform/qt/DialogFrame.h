@@ -69,6 +69,10 @@ public:
     // pixels), Return or a mouse click keeps the place, Escape puts the window back.
     void beginKeyboardMove();
     bool isKeyboardMoving() const { return m_keyboardMove.active; }
+    // Whether a window can move itself by the keys on this window-system platform. Wayland lets
+    // no client place its own window or grab the keyboard; there the system menu shows Move
+    // disabled, and SC_MOVE asks the compositor for its interactive move instead.
+    static bool canMoveByKeyboard(const QString& platformName);
 
     QWidget* captionBar() const;
     QAbstractButton* closeButton() const;

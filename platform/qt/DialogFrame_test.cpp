@@ -188,6 +188,19 @@ TEST_F(DialogFrameTest, ClientAreaHasExactlyTheRequestedSize) {
     }
 }
 
+TEST(DialogFrame, KeyboardMoveOnlyWhereTheWindowSystemAllowsIt) {
+    struct Case {
+        const char* platform;
+        bool can;
+    };
+    const Case cases[] = {{"xcb", true},          {"offscreen", true},
+                          {"minimal", true},      {"wayland", false},
+                          {"wayland-egl", false}, {"wayland-xcomposite-egl", false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(DialogFrame::canMoveByKeyboard(QString::fromLatin1(c.platform)), c.can)
+            << c.platform;
+}
+
 // The caption bar as painted at a device pixel ratio.
 QImage paintedCaption(DialogFrame& frame, qreal dpr) {
     QWidget* caption = frame.captionBar();
