@@ -4,7 +4,9 @@
 // Window managers give a program no way to add entries to their window menu, yet the program
 // appends an About entry to its system menu. So the dialog's window asks for no decoration and
 // draws its own: a thin border, a caption bar (small icon, text, close box) and a system menu built
-// from the window's CMenu. It behaves the same under any window manager and under none at all.
+// from the window's CMenu. It behaves the same under any window manager and under none at all, and
+// looks like the desktop's own decorations: the caption takes the palette's colours (active and
+// inactive, light or dark) and the desktop's title font.
 //
 // The frame never acts on a command itself. Everything the user asks for (a menu entry, the close
 // box, Alt+F4, a window manager's close request) reaches the window layer through the callbacks,

@@ -265,6 +265,12 @@ TEST_F(DialogFrameTest, CaptionTakesThePalettesColoursAndStaysReadable) {
             backgrounds[active] = background;
             if (active) {
                 EXPECT_EQ(background, palette.color(QPalette::Active, QPalette::Highlight));
+            } else {
+                // A shade off the window's own colour, as the desktop's inactive windows are.
+                const QRect point(icon.right() + 2, 1, 1, 1);
+                EXPECT_LE(
+                    farthestFrom(image, point, palette.color(QPalette::Inactive, QPalette::Window)),
+                    40);
             }
             EXPECT_NE(background, palette.color(QPalette::Window)) << "stands off the client area";
             const QRect text(icon.right() + 4, 0, 60, image.height());
