@@ -8,6 +8,9 @@ END_MESSAGE_MAP()
 
 CConverterApp theApp;
 
+// The desktop entry's id comes from the build, which installs the entry under the same name.
+CConverterApp::CConverterApp() { m_pszDesktopId = QUORVEL_APP_ID; }
+
 // Called at start-up: runs the converter window, then gives FALSE so that the process ends.
 BOOL CConverterApp::InitInstance() {
     AfxEnableControlContainer();

@@ -5,6 +5,7 @@
 
 class CConverterApp : public CWinApp {
 public:
+    CConverterApp();
     BOOL InitInstance() override;
 
 protected:

@@ -139,6 +139,30 @@ TEST(ConverterDlg, StartsWithEmptyBoxesAndFocusOnTheEncodeButton) {
     });
 }
 
+TEST(ConverterDlg, TheFocusedButtonIsDrawnAsTheDefaultAndReturnPressesIt) {
+    using Ids = std::vector<int>;
+    CTestConverterDlg dlg;
+    RunModal(dlg, [&](CTestConverterDlg& d) {
+        EXPECT_EQ(pt::DefaultButtonIDs(d), Ids{IDOK})
+            << "both buttons have the style; one shows it";
+        pt::PressKey(pt::Key::Tab);  // into the lower box
+        EXPECT_EQ(pt::DefaultButtonIDs(d), Ids{IDOK}) << "in a box";
+        pt::TypeText("%41");
+        pt::PressKey(pt::Key::Tab);
+        pt::PressKey(pt::Key::Tab);  // the decode button
+        ASSERT_EQ(pt::FocusedControlID(), IDCANCEL);
+        EXPECT_EQ(pt::DefaultButtonIDs(d), Ids{IDCANCEL}) << "on the decode button";
+        pt::PressKey(pt::Key::Return);
+        EXPECT_EQ(Box(d, IDC_PLAIN), "A") << "Return runs the button drawn as the default";
+        pt::PressKey(pt::Key::Tab, pt::Shift);  // the upper box
+        EXPECT_EQ(pt::DefaultButtonIDs(d), Ids{IDOK}) << "back in a box";
+        SetBox(d, IDC_ENCODED, "");
+        d.GetDlgItem(IDOK)->SetFocus();
+        pt::PressKey(pt::Key::Return);
+        EXPECT_EQ(Box(d, IDC_ENCODED), "%41");
+    });
+}
+
 TEST(ConverterDlg, TypingAndReturnInABoxConvertNothing) {
     CTestConverterDlg dlg;
     RunModal(dlg, [&](CTestConverterDlg& d) {
@@ -176,15 +200,28 @@ TEST(ConverterDlg, ClosingEndsWithOkAndConvertsNothing) {
     }
 }
 
-TEST(ConverterDlg, IconHasTwoSmallPalettePictures) {
+TEST(ConverterDlg, IconHasSmallPalettePicturesAndLargerOnesForDenseScreens) {
     CTestConverterDlg dlg;
     ASSERT_NE(dlg.m_hIcon, nullptr);
     EXPECT_EQ(dlg.m_hIcon, g_app.LoadIcon(IDR_MAINFRAME)) << "one shared copy";
-    for (int size : {32, 16}) {
-        const pt::Image image = pt::IconPixels(dlg.m_hIcon, size, size);
-        EXPECT_EQ(image.cx, size);
-        EXPECT_LE(pt::IconColourCount(dlg.m_hIcon, size, size), 16) << size;
-        EXPECT_GT(pt::IconColourCount(dlg.m_hIcon, size, size), 2) << size;
+    struct SizeCase {
+        int size;
+        bool palette;  // one of the 16-colour pictures, as drawn
+    };
+    // 24 and 40 are 16 and 32 at a pixel ratio of 1.5 or 1.25: a larger picture made smaller,
+    // smoothly, never a smaller one stretched into blocks.
+    const SizeCase cases[] = {{16, true},   {32, true},   {48, false}, {64, false},
+                              {128, false}, {256, false}, {24, false}, {40, false}};
+    for (const SizeCase& c : cases) {
+        const pt::Image image = pt::IconPixels(dlg.m_hIcon, c.size, c.size);
+        EXPECT_EQ(image.cx, c.size);
+        const int colours = pt::IconColourCount(dlg.m_hIcon, c.size, c.size);
+        if (c.palette) {
+            EXPECT_LE(colours, 16) << c.size;
+            EXPECT_GT(colours, 2) << c.size;
+        } else {
+            EXPECT_GT(colours, 16) << c.size;
+        }
     }
     RunModal(dlg, [&](CTestConverterDlg& d) {
         EXPECT_EQ(d.GetIcon(TRUE), d.m_hIcon);

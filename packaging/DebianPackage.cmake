@@ -5,7 +5,6 @@ set(CPACK_PACKAGE_NAME quorvel)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Quorvel developers")
 set(CPACK_PACKAGE_CONTACT "Quorvel Maintainers <maintainers@quorvel.example>")
-set(CPACK_PACKAGE_HOMEPAGE_URL "https://quorvel.example/")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "percent-hex text converter with a Japanese interface")
 # Debian wants the long description in lines of under 80 columns.
 set(CPACK_PACKAGE_DESCRIPTION
@@ -26,5 +25,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # QScintilla for Qt 6 among them. The fonts are only named, so they are listed by hand.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-ipafont-gothic)
+# Qt's Wayland platform, so that the window opens on a Wayland desktop too; an X11-only system
+# does without it.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-wayland)
 
 include(CPack)

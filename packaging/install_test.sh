@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# CI, as root: builds the Debian package, installs it with apt, starts the installed program in an
-# X server of its own, checks that its window shows and that Alt+F4 ends it, and removes the
-# package again. It changes the system, so CTest does not run it.
+# CI, as root: builds the Debian package, checks it with lintian, installs it with apt, checks that
+# the system's font matching is unchanged, starts the installed program in an X server of its own,
+# checks that its window shows and that Alt+F4 ends it, and removes the package again. It changes
+# the system, so CTest does not run it.
 # Usage: packaging/install_test.sh [build-dir]    (default: build-install-test)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,7 +15,7 @@ fail() {
 step() { echo "== $*"; }
 
 [ "$(id -u)" -eq 0 ] || fail "it installs a package, so it must run as root"
-for tool in cmake cpack ninja apt-get Xvfb xdotool fc-match; do
+for tool in cmake cpack ninja apt-get Xvfb xdotool fc-match lintian; do
     command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
 # Removing at the end would take away a copy someone installed on purpose.
@@ -54,13 +55,22 @@ deb=$(cd "$build" && echo quorvel_*.deb)
 [ -f "$build/$deb" ] || fail "cpack made no quorvel_*.deb"
 echo "$deb"
 
+step "lintian, at its default level and pedantic"
+lintian --fail-on error,warning "$build/$deb" || fail "lintian found errors or warnings"
+lintian --fail-on error,warning --pedantic "$build/$deb" || fail "lintian --pedantic found some"
+
 step "installing $deb"
+family_before=$(fc-match -f '%{family}' 'MS PGothic')
 installed=1
 (cd "$build" && DEBIAN_FRONTEND=noninteractive apt-get install -y "./$deb")
 [ -x /usr/bin/quorvel ] || fail "/usr/bin/quorvel is not there after the install"
-# The package switches the font aliases on for the whole system.
+[ -f /usr/share/man/man1/quorvel.1.gz ] || fail "the manual page is not installed"
+# The aliases are there for whoever wants them; other programs' font matching stays as it was.
+[ -f /usr/share/fontconfig/conf.avail/30-quorvel-fonts.conf ] || fail "the font aliases are missing"
+[ ! -e /etc/fonts/conf.d/30-quorvel-fonts.conf ] || fail "the package switched the aliases on"
 family=$(fc-match -f '%{family}' 'MS PGothic')
-[[ "$family" == *IPAPGothic* ]] || fail "fontconfig gives '$family' for MS PGothic, not IPAPGothic"
+[ "$family" = "$family_before" ] ||
+    fail "fontconfig gives '$family' for MS PGothic after the install, '$family_before' before"
 
 step "starting /usr/bin/quorvel in its own X server"
 Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
@@ -97,6 +107,5 @@ step "removing the package"
 installed=
 DEBIAN_FRONTEND=noninteractive apt-get remove -y quorvel
 [ ! -e /usr/bin/quorvel ] || fail "/usr/bin/quorvel is still there after the removal"
-[ ! -L /etc/fonts/conf.d/30-quorvel-fonts.conf ] || fail "the font alias link outlived the package"
 
 echo "install_test: PASSED"

@@ -5,6 +5,7 @@
 // identifiers and a ResourceType directly rather than names made from integers.
 #pragma once
 
+#include <cstddef>
 #include <span>
 
 #include "platform/DialogTemplate.h"
@@ -15,15 +16,20 @@ inline constexpr ResourceType RT_DIALOG = ResourceType::Dialog;
 inline constexpr ResourceType RT_STRING = ResourceType::String;
 inline constexpr ResourceType RT_GROUP_ICON = ResourceType::GroupIcon;
 
+// The string that names the application, where the program's string table has one.
+inline constexpr UINT AFX_IDS_APP_TITLE = 0xE000;
+
 struct StringResource {
     UINT nID;
     const char* pszText;  // UTF-8
 };
 
-// One picture of an icon, as XPM lines.
+// One picture of an icon: XPM lines, or else the bytes of a PNG file.
 struct IconImage {
     int cx, cy;
     const char* const* xpm;
+    const unsigned char* png = nullptr;
+    std::size_t pngSize = 0;
 };
 
 struct IconResource {

@@ -46,6 +46,8 @@ void ClickCloseBox(CWnd& dialog);
 
 // The identifier of the control that has the keyboard focus, or 0.
 int FocusedControlID();
+// The identifiers of the push buttons drawn as the default button, in template order.
+std::vector<int> DefaultButtonIDs(CWnd& dialog);
 // True while the widget of wnd is shown on screen (for a dialog, its frame).
 bool IsShown(CWnd& wnd);
 

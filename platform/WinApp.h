@@ -29,7 +29,11 @@ public:
     void OnHelp();
 
     CWnd* m_pMainWnd = nullptr;
+    // The name window managers and task bars show; when null, the string AFX_IDS_APP_TITLE.
     LPCTSTR m_pszAppName;
+    // The id of the program's desktop entry (its file name without ".desktop"), by which desktops
+    // tie the running windows to the launcher and its icon. Null: none.
+    LPCTSTR m_pszDesktopId = nullptr;
 
 protected:
     DECLARE_MESSAGE_MAP()

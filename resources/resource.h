@@ -6,6 +6,7 @@
 
 #include <cstddef>
 
+#include "platform/Resources.h"
 #include "platform/Types.h"
 
 inline constexpr UINT IDD_ABOUTBOX = 100;          // About box template
@@ -15,6 +16,9 @@ inline constexpr UINT IDR_MAINFRAME = 128;         // application icon
 inline constexpr int IDC_ENCODED = 1000;           // lower box, the encoded text
 inline constexpr int IDC_PLAIN = 1001;             // upper box, the plain text
 inline constexpr UINT IDM_ABOUTBOX = 0x0010;       // system-menu command for the About box
+// A control's accessible name is the string with the control's identifier.
+inline constexpr UINT IDS_ENCODED = IDC_ENCODED;  // the lower box's name for screen readers
+inline constexpr UINT IDS_PLAIN = IDC_PLAIN;      // the upper box's name for screen readers
 
 // System-menu commands leave the low four bits to the platform.
 static_assert((IDM_ABOUTBOX & 0x000F) == 0);
@@ -22,7 +26,8 @@ static_assert((IDM_ABOUTBOX & 0x000F) == 0);
 namespace resource_ids {
 // Identifiers that share a name space must differ: templates, strings and the icon among
 // themselves, and the controls of one dialog among themselves.
-constexpr UINT kResources[] = {IDD_ABOUTBOX, IDS_ABOUTBOX, IDD_CONVERTER_DIALOG, IDR_MAINFRAME};
+constexpr UINT kResources[] = {IDD_ABOUTBOX, IDS_ABOUTBOX, IDD_CONVERTER_DIALOG, IDR_MAINFRAME,
+                               IDS_ENCODED,  IDS_PLAIN,    AFX_IDS_APP_TITLE};
 constexpr int kConverterControls[] = {IDOK, IDCANCEL, IDC_ENCODED, IDC_PLAIN};
 
 template <class T, std::size_t N>

@@ -2,7 +2,7 @@
 #   cmake -DBUILD_DIR=<build> -DSTAGE=<folder> -DLAYOUT=SYSTEM|PREFIX -P check_install.cmake
 # SYSTEM installs into /usr under DESTDIR=<folder>, as the Debian package does; PREFIX installs with
 # <folder> as the prefix. Either way the folder must hold exactly the expected files, the theme
-# icons must be PNG pictures of their folder's size, and only SYSTEM may switch the font aliases on.
+# icons must be PNG pictures of their folder's size, and nothing may land in /etc.
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/ExpectedFiles.cmake)
 
@@ -44,13 +44,7 @@ foreach(entry IN LISTS found)
     endif()
 endforeach()
 
-if(LAYOUT STREQUAL "SYSTEM")
-    set(link ${root}/etc/fonts/conf.d/30-quorvel-fonts.conf)
-    file(READ_SYMLINK ${link} target)
-    if(NOT target STREQUAL "/usr/share/fontconfig/conf.avail/30-quorvel-fonts.conf")
-        message(FATAL_ERROR "${link} points to ${target}, not to the installed alias file")
-    endif()
-    if(NOT EXISTS ${root}${target})
-        message(FATAL_ERROR "${link} points to ${target}, which the install did not put in place")
-    endif()
+# The font aliases are there for whoever wants them, and switched on for nobody.
+if(EXISTS ${root}/etc)
+    message(FATAL_ERROR "the install wrote into /etc; the font aliases must stay in conf.avail")
 endif()

@@ -1,14 +1,19 @@
 #include "platform/qt/DialogFrame.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QPainterPath>
 #include <QShortcut>
 #include <QStyleHints>
 #include <QWindow>
@@ -28,14 +33,35 @@ constexpr int kCaptionPad = 3;    // above and below the taller of icon and text
 constexpr int kIconGap = 4;       // between icon and text, and text and close box
 constexpr int kKeyboardStep = 8;  // pixels per arrow key while moving by keyboard
 
+// The caption takes the desktop's colours, as a window the desktop decorates would: the
+// selection colours while the window is active, the window's own colours, a shade off the client
+// area, while it is not. Light and dark palettes alike keep text and close box readable.
+QColor mix(const QColor& a, const QColor& b, qreal bShare) {
+    const qreal aShare = 1.0 - bShare;
+    return QColor::fromRgbF(static_cast<float>(a.redF() * aShare + b.redF() * bShare),
+                            static_cast<float>(a.greenF() * aShare + b.greenF() * bShare),
+                            static_cast<float>(a.blueF() * aShare + b.blueF() * bShare));
+}
+
 QColor captionBackground(const QPalette& palette, bool active) {
-    return active ? palette.color(QPalette::Active, QPalette::Highlight)
-                  : palette.color(QPalette::Active, QPalette::Dark);
+    if (active) return palette.color(QPalette::Active, QPalette::Highlight);
+    return mix(palette.color(QPalette::Inactive, QPalette::Window),
+               palette.color(QPalette::Inactive, QPalette::WindowText), 0.12);
 }
 
 QColor captionForeground(const QPalette& palette, bool active) {
-    return active ? palette.color(QPalette::Active, QPalette::HighlightedText)
-                  : palette.color(QPalette::Active, QPalette::Light);
+    if (active) return palette.color(QPalette::Active, QPalette::HighlightedText);
+    return mix(palette.color(QPalette::Inactive, QPalette::WindowText),
+               captionBackground(palette, false), 0.25);
+}
+
+// A plain QWidget window is a nameless "filler" to screen readers; a dialog's frame is a dialog,
+// and the application's own window a frame, named as the window manager names it.
+QAccessibleInterface* FrameAccessible(const QString&, QObject* object) {
+    auto* frame = dynamic_cast<DialogFrame*>(object);
+    if (!frame) return nullptr;
+    const bool dialog = frame->windowType() == Qt::Dialog;
+    return new QAccessibleWidget(frame, dialog ? QAccessible::Dialog : QAccessible::Window);
 }
 
 }  // namespace
@@ -46,6 +72,7 @@ public:
         setFocusPolicy(Qt::NoFocus);
         setAttribute(Qt::WA_Hover);
         setToolTip(QStringLiteral("閉じる"));
+        setAccessibleName(QStringLiteral("閉じる"));
     }
 
 protected:
@@ -58,11 +85,17 @@ protected:
             shade.setAlpha(isDown() ? 96 : 48);
             painter.fillRect(rect(), shade);
         }
+        // A path in device-independent units: Qt draws it at the screen's own resolution, so the
+        // cross stays sharp at any scale instead of being a stretched bitmap.
         const qreal inset = height() * 0.3;
         const QRectF cross = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
-        painter.setPen(QPen(fg, std::max(1.5, height() / 10.0), Qt::SolidLine, Qt::RoundCap));
-        painter.drawLine(cross.topLeft(), cross.bottomRight());
-        painter.drawLine(cross.topRight(), cross.bottomLeft());
+        QPainterPath path;
+        path.moveTo(cross.topLeft());
+        path.lineTo(cross.bottomRight());
+        path.moveTo(cross.topRight());
+        path.lineTo(cross.bottomLeft());
+        painter.strokePath(path,
+                           QPen(fg, std::max(1.5, height() / 10.0), Qt::SolidLine, Qt::RoundCap));
     }
 };
 
@@ -82,8 +115,15 @@ protected:
 
         const QRect iconRect = m_frame->captionIconRect();
         if (!m_frame->m_icon.isNull()) {
-            m_frame->m_icon.paint(&painter, iconRect, Qt::AlignCenter,
-                                  active ? QIcon::Normal : QIcon::Disabled);
+            // The picture made for the surface's own pixel ratio (QIcon::paint would go by the
+            // application's), so the icon is drawn from the closest size, not stretched.
+            const QPaintDevice* surface =
+                painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
+            const qreal dpr = surface ? surface->devicePixelRatioF() : devicePixelRatioF();
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawPixmap(iconRect,
+                               m_frame->m_icon.pixmap(iconRect.size(), dpr,
+                                                      active ? QIcon::Normal : QIcon::Disabled));
         }
 
         const int textLeft = iconRect.right() + 1 + kIconGap;
@@ -137,11 +177,14 @@ private:
     DialogFrame* m_frame;
 };
 
-DialogFrame::DialogFrame(QWidget* parent)
-    : QWidget(parent, Qt::Dialog | Qt::FramelessWindowHint),
+DialogFrame::DialogFrame(QWidget* owner, WindowKind kind)
+    : QWidget(owner, (kind == WindowKind::Application ? Qt::Window : Qt::Dialog) |
+                         Qt::FramelessWindowHint),
       m_caption(new CaptionBar(this)),
       m_closeButton(new CloseButton(m_caption)),
       m_client(new QWidget(this)) {
+    static const bool accessibleFrames = (QAccessible::installFactory(FrameAccessible), true);
+    (void)accessibleFrames;
     m_client->setAutoFillBackground(true);
     connect(m_closeButton, &QAbstractButton::clicked, this, [this] { postSysCommand(SC_CLOSE); });
 
@@ -153,7 +196,7 @@ DialogFrame::DialogFrame(QWidget* parent)
     connect(closeKey, &QShortcut::activated, this, [this] { postSysCommand(SC_CLOSE); });
 
     m_clientSize = QSize(0, 0);
-    updateFrameSize();
+    followDesktopFont();
 }
 
 DialogFrame::~DialogFrame() { endKeyboardMove(false); }
@@ -166,6 +209,7 @@ void DialogFrame::setCaptionIcon(const QIcon& icon) {
 void DialogFrame::setCaptionText(const QString& text) {
     m_text = text;
     setWindowTitle(text);  // task bars and window switchers still show it
+    setAccessibleName(text.isEmpty() ? QGuiApplication::applicationDisplayName() : text);
     m_caption->update();
 }
 
@@ -188,7 +232,16 @@ QRect DialogFrame::captionIconRect() const {
 }
 
 int DialogFrame::captionHeight() const {
-    return std::max(kIconSize, fontMetrics().height()) + 2 * kCaptionPad;
+    return std::max(kIconSize, m_caption->fontMetrics().height()) + 2 * kCaptionPad;
+}
+
+void DialogFrame::followDesktopFont() {
+    // The desktop's font for window titles, as its other windows' captions have it, rather than
+    // the dialog's own font; it is set on the caption itself so the dialog's does not reach it.
+    QFont title = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    title.setResolveMask(QFont::AllPropertiesResolved);
+    m_caption->setFont(title);
+    updateFrameSize();
 }
 
 void DialogFrame::updateFrameSize() {
@@ -237,6 +290,13 @@ void DialogFrame::changeEvent(QEvent* event) {
             break;
         case QEvent::FontChange:
             updateFrameSize();
+            break;
+        case QEvent::ApplicationFontChange:
+            followDesktopFont();
+            break;
+        case QEvent::PaletteChange:
+            m_caption->update();
+            m_closeButton->update();
             break;
         default:
             break;
@@ -289,7 +349,9 @@ QMenu* DialogFrame::buildSystemMenu() {
         }
         // CMenu's "&" and "\t" mean what QAction's do, so the text passes through unchanged.
         QAction* action = menu->addAction(FromUtf8(item.strText.View()));
-        action->setEnabled(!(item.nFlags & MF_GRAYED));
+        const bool moveThatCannotWork =
+            item.nID == SC_MOVE && !canMoveByKeyboard(QGuiApplication::platformName());
+        action->setEnabled(!(item.nFlags & MF_GRAYED) && !moveThatCannotWork);
         const UINT nID = static_cast<UINT>(item.nID);
         connect(action, &QAction::triggered, this, [this, nID] { postSysCommand(nID); });
     }
@@ -350,8 +412,16 @@ void DialogFrame::dragTo(QPointF globalPos) {
     if (m_dragging) move(globalPos.toPoint() - m_dragOffset);
 }
 
+bool DialogFrame::canMoveByKeyboard(const QString& platformName) {
+    return !platformName.startsWith(QLatin1String("wayland"));
+}
+
 void DialogFrame::beginKeyboardMove() {
     if (m_keyboardMove.active || !isVisible()) return;
+    if (!canMoveByKeyboard(QGuiApplication::platformName())) {
+        if (QWindow* window = windowHandle()) window->startSystemMove();
+        return;
+    }
     m_keyboardMove.active = true;
     m_keyboardMove.origin = pos();
     endCaptionDrag();

@@ -4,7 +4,9 @@
 // Window managers give a program no way to add entries to their window menu, yet the program
 // appends an About entry to its system menu. So the dialog's window asks for no decoration and
 // draws its own: a thin border, a caption bar (small icon, text, close box) and a system menu built
-// from the window's CMenu. It behaves the same under any window manager and under none at all.
+// from the window's CMenu. It behaves the same under any window manager and under none at all, and
+// looks like the desktop's own decorations: the caption takes the palette's colours (active and
+// inactive, light or dark) and the desktop's title font.
 //
 // The frame never acts on a command itself. Everything the user asks for (a menu entry, the close
 // box, Alt+F4, a window manager's close request) reaches the window layer through the callbacks,
@@ -31,14 +33,18 @@ namespace platform {
 
 class DialogFrame : public QWidget {
 public:
-    explicit DialogFrame(QWidget* parent = nullptr);
+    // An application window is the program's own top-level window: a normal window with a task-bar
+    // entry of its own. A dialog window is transient for its owner (or Qt's client leader).
+    enum class WindowKind { Application, Dialog };
+    explicit DialogFrame(QWidget* owner = nullptr, WindowKind kind = WindowKind::Dialog);
     ~DialogFrame() override;
 
     // The small icon at the caption's left, drawn at 16x16 device-independent pixels. The window
     // icon that task bars show is separate (setWindowIcon), as it may be the big one.
     void setCaptionIcon(const QIcon& icon);
     QIcon captionIcon() const { return m_icon; }
-    // Also the window title, for task bars and window switchers.
+    // Also the window title, for task bars and window switchers; an empty caption leaves them the
+    // application's display name.
     void setCaptionText(const QString& text);
     QString captionText() const { return m_text; }
 
@@ -65,6 +71,10 @@ public:
     // pixels), Return or a mouse click keeps the place, Escape puts the window back.
     void beginKeyboardMove();
     bool isKeyboardMoving() const { return m_keyboardMove.active; }
+    // Whether a window can move itself by the keys on this window-system platform. Wayland lets
+    // no client place its own window or grab the keyboard; there the system menu shows Move
+    // disabled, and SC_MOVE asks the compositor for its interactive move instead.
+    static bool canMoveByKeyboard(const QString& platformName);
 
     QWidget* captionBar() const;
     QAbstractButton* closeButton() const;
@@ -89,6 +99,7 @@ private:
     class CloseButton;
 
     int captionHeight() const;
+    void followDesktopFont();
     void layoutChildren();
     void updateFrameSize();
     void postSysCommand(UINT nID);

@@ -9,7 +9,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontDatabase>
 #include <QMenu>
+#include <QPainter>
 #include <QPointer>
 #include <QSpontaneKeyEvent>
 #include <QTest>
@@ -176,9 +178,146 @@ TEST_F(DialogFrameTest, ClientAreaHasExactlyTheRequestedSize) {
         EXPECT_LE(border, 3);
         EXPECT_EQ(frame.width(), 300 + 2 * border);
         EXPECT_EQ(frame.height(), 200 + frame.captionBar()->height() + 2 * border);
-        EXPECT_GE(frame.captionBar()->height(), QFontMetrics(font).height());
+        // The caption has the desktop's title font, whatever the dialog's own font.
+        EXPECT_EQ(frame.captionBar()->font().family(),
+                  QFontDatabase::systemFont(QFontDatabase::TitleFont).family());
+        EXPECT_EQ(frame.captionBar()->font().pointSizeF(),
+                  QFontDatabase::systemFont(QFontDatabase::TitleFont).pointSizeF());
+        EXPECT_GE(frame.captionBar()->height(), frame.captionBar()->fontMetrics().height());
         EXPECT_EQ(frame.client()->geometry().top(), frame.captionBar()->geometry().bottom() + 1);
         EXPECT_TRUE(frame.captionBar()->rect().contains(frame.captionIconRect()));
+    }
+}
+
+TEST(DialogFrame, KeyboardMoveOnlyWhereTheWindowSystemAllowsIt) {
+    struct Case {
+        const char* platform;
+        bool can;
+    };
+    const Case cases[] = {{"xcb", true},          {"offscreen", true},
+                          {"minimal", true},      {"wayland", false},
+                          {"wayland-egl", false}, {"wayland-xcomposite-egl", false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(DialogFrame::canMoveByKeyboard(QString::fromLatin1(c.platform)), c.can)
+            << c.platform;
+}
+
+// The caption bar as painted at a device pixel ratio.
+QImage paintedCaption(DialogFrame& frame, qreal dpr) {
+    QWidget* caption = frame.captionBar();
+    QImage image(caption->size() * dpr, QImage::Format_ARGB32);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::magenta);
+    caption->render(&image);
+    return image;
+}
+
+// The largest difference of one colour channel between any pixel of rect (device pixels) and c.
+int farthestFrom(const QImage& image, QRect rect, QColor c) {
+    int far = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const QColor p = image.pixelColor(x, y);
+            far = std::max({far, std::abs(p.red() - c.red()), std::abs(p.green() - c.green()),
+                            std::abs(p.blue() - c.blue())});
+        }
+    return far;
+}
+
+QPalette darkPalette() {
+    QPalette p;
+    for (auto group : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(group, QPalette::Window, QColor(0x35, 0x35, 0x35));
+        p.setColor(group, QPalette::WindowText, QColor(0xEE, 0xEE, 0xEC));
+        p.setColor(group, QPalette::Highlight, QColor(0x15, 0x53, 0x9E));
+        p.setColor(group, QPalette::HighlightedText, Qt::white);
+    }
+    return p;
+}
+
+QPalette lightPalette() {
+    QPalette p;
+    for (auto group : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(group, QPalette::Window, QColor(0xF6, 0xF5, 0xF4));
+        p.setColor(group, QPalette::WindowText, QColor(0x2E, 0x34, 0x36));
+        p.setColor(group, QPalette::Highlight, QColor(0x35, 0x84, 0xE4));
+        p.setColor(group, QPalette::HighlightedText, Qt::white);
+    }
+    return p;
+}
+
+TEST_F(DialogFrameTest, CaptionTakesThePalettesColoursAndStaysReadable) {
+    QWidget other;  // takes the activation away, to see the inactive caption
+    other.resize(50, 50);
+    for (const auto& [name, palette] :
+         {std::pair{"light", lightPalette()}, {"dark", darkPalette()}}) {
+        SCOPED_TRACE(name);
+        frame.setPalette(palette);
+        QColor backgrounds[2];
+        for (const bool active : {true, false}) {
+            SCOPED_TRACE(active ? "active" : "inactive");
+            QWidget* window = active ? static_cast<QWidget*>(&frame) : &other;
+            window->show();
+            window->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+            const QImage image = paintedCaption(frame, 1);
+            const QRect icon = frame.captionIconRect();
+            const QColor background = image.pixelColor(icon.right() + 2, 1);
+            backgrounds[active] = background;
+            if (active) {
+                EXPECT_EQ(background, palette.color(QPalette::Active, QPalette::Highlight));
+            } else {
+                // A shade off the window's own colour, as the desktop's inactive windows are.
+                const QRect point(icon.right() + 2, 1, 1, 1);
+                EXPECT_LE(
+                    farthestFrom(image, point, palette.color(QPalette::Inactive, QPalette::Window)),
+                    40);
+            }
+            EXPECT_NE(background, palette.color(QPalette::Window)) << "stands off the client area";
+            const QRect text(icon.right() + 4, 0, 60, image.height());
+            EXPECT_GE(farthestFrom(image, text, background), 100) << "caption text";
+            const QRect close = frame.closeButton()->geometry();
+            EXPECT_GE(farthestFrom(image, close, background), 100) << "close box";
+        }
+        EXPECT_NE(backgrounds[0], backgrounds[1]);
+        frame.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    }
+}
+
+TEST_F(DialogFrameTest, CaptionIconAndCloseBoxAtTheScreensPixelRatio) {
+    // A picture per size: which one shows tells which the caption chose.
+    QIcon icon;
+    for (const auto& [size, colour] : {std::pair{16, Qt::red}, {24, Qt::green}, {32, Qt::blue}}) {
+        QPixmap picture(size, size);
+        picture.fill(colour);
+        icon.addPixmap(picture);
+    }
+    frame.setCaptionIcon(icon);
+    const QRect iconRect = frame.captionIconRect();
+    for (const auto& [dpr, want] :
+         {std::pair{1.0, QColor(Qt::red)}, {1.5, QColor(Qt::green)}, {2.0, QColor(Qt::blue)}}) {
+        SCOPED_TRACE(dpr);
+        const QImage image = paintedCaption(frame, dpr);
+        const QPoint centre = (QRectF(iconRect).center() * dpr).toPoint();
+        EXPECT_EQ(image.pixelColor(centre), want);
+        // The cross is drawn at the device's resolution: its stroke is wider in device pixels.
+        const QRect close = frame.closeButton()->geometry();
+        const QRect device(close.topLeft() * dpr, close.size() * dpr);
+        const QColor bg = image.pixelColor(device.topLeft() + QPoint(1, 1));
+        int inked = 0;
+        for (int y = device.top(); y <= device.bottom(); ++y)
+            for (int x = device.left(); x <= device.right(); ++x)
+                inked += image.pixelColor(x, y) != bg;
+        const int inkedAtOne = [&] {
+            const QImage one = paintedCaption(frame, 1);
+            const QColor b = one.pixelColor(close.topLeft() + QPoint(1, 1));
+            int n = 0;
+            for (int y = close.top(); y <= close.bottom(); ++y)
+                for (int x = close.left(); x <= close.right(); ++x) n += one.pixelColor(x, y) != b;
+            return n;
+        }();
+        EXPECT_GT(inked, inkedAtOne * dpr * dpr / 2) << "the cross scales with the screen";
     }
 }
 

@@ -14,6 +14,9 @@ namespace platform {
 DialogKeys::DialogKeys(WindowRecord* record) : m_record(record) {
     // At the application level, so that the keys are seen before any control acts on them.
     qApp->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget*, QWidget* now) { ShowDefaultButton(now); });
+    ShowDefaultButton(nullptr);
 }
 
 DialogKeys::~DialogKeys() { qApp->removeEventFilter(this); }
@@ -76,6 +79,18 @@ int DialogKeys::DefaultButtonID() const {
         if (c.item->cls == ControlClass::Button && (c.item->dwStyle & BS_DEFPUSHBUTTON))
             return c.item->nID;
     return IDOK;
+}
+
+void DialogKeys::ShowDefaultButton(QWidget* focus) {
+    QWidget* frame = m_record->Frame();
+    // Focus in another window leaves this one's default button where it was.
+    if (focus && (!frame || !frame->isAncestorOf(focus))) return;
+    const WindowRecord::Control* focused = m_record->FindControlEntry(focus);
+    const bool onButton = focused && focused->item->cls == ControlClass::Button;
+    const int nDefault = onButton ? focused->item->nID : DefaultButtonID();
+    for (const WindowRecord::Control& c : m_record->m_controls)
+        if (auto* button = qobject_cast<QPushButton*>(c.record->Widget()))
+            button->setDefault(c.item->nID == nDefault);
 }
 
 void DialogKeys::SendCommand(int nID) {

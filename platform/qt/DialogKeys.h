@@ -4,6 +4,8 @@
 // push button, or the default button when focus is elsewhere, except in a multi-line box that takes
 // Return; Escape sends IDCANCEL; Tab and Shift+Tab move between tab stops in template order, out of
 // an edit box too. (Alt+F4 and Alt+Space belong to the frame, which owns the system menu.)
+// It also shows which button Return will press: the focused push button is drawn as the default
+// one; with the focus anywhere else, the template's first default-style button is.
 #pragma once
 
 #include <QObject>
@@ -27,6 +29,8 @@ private:
     void SendCommand(int nID);
     // The first push button with the default-button style, else IDOK.
     int DefaultButtonID() const;
+    // Draws the button Return presses with the focus on `focus` as the default, and only that one.
+    void ShowDefaultButton(QWidget* focus);
 
     WindowRecord* m_record;
 };

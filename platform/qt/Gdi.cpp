@@ -19,15 +19,19 @@ constexpr int kSmallIconSize = 16;
 }  // namespace
 
 QImage IconRecord::Image(int cx, int cy) const {
+    // The smallest picture at least as large as asked, else the largest: shrinking loses less
+    // than enlarging, and the smallest such picture loses least.
     const QImage* best = nullptr;
     for (const QImage& image : images) {
-        if (!best) best = &image;
-        const int d = std::abs(image.width() - cx), dBest = std::abs(best->width() - cx);
-        if (d < dBest || (d == dBest && image.width() > best->width())) best = &image;
+        const bool fits = image.width() >= cx && image.height() >= cy;
+        const bool bestFits = best && best->width() >= cx && best->height() >= cy;
+        if (!best || (fits && (!bestFits || image.width() < best->width())) ||
+            (!fits && !bestFits && image.width() > best->width()))
+            best = &image;
     }
     if (!best) return {};
     if (best->width() == cx && best->height() == cy) return *best;
-    return best->scaled(cx, cy, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    return best->scaled(cx, cy, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 QPixmap IconRecord::Pixmap(int cx, int cy, qreal devicePixelRatio) const {
@@ -52,7 +56,9 @@ HICON LoadIconA(HINSTANCE hInstance, UINT nID) {
     if (!slot) {
         slot = std::make_unique<IconRecord>();
         for (const IconImage& image : resource->images) {
-            QImage picture(image.xpm);
+            QImage picture = image.xpm ? QImage(image.xpm) : QImage();
+            if (!image.xpm && image.png)
+                picture.loadFromData(image.png, static_cast<int>(image.pngSize), "PNG");
             if (!picture.isNull()) slot->images.push_back(std::move(picture));
         }
     }
@@ -61,7 +67,11 @@ HICON LoadIconA(HINSTANCE hInstance, UINT nID) {
 
 BOOL DrawIcon(HDC hDC, int x, int y, HICON hIcon) {
     if (!hDC || !hDC->painter || !hIcon) return FALSE;
-    hDC->painter->drawImage(QRect(x, y, kIconSize, kIconSize), hIcon->Image(kIconSize, kIconSize));
+    // At the surface's pixel ratio, so a high-density screen gets the larger picture.
+    const QPaintDevice* device = hDC->painter->device();
+    const qreal dpr = device ? device->devicePixelRatioF() : 1.0;
+    hDC->painter->drawPixmap(QRect(x, y, kIconSize, kIconSize),
+                             hIcon->Pixmap(kIconSize, kIconSize, dpr));
     return TRUE;
 }
 

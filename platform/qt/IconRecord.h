@@ -9,7 +9,7 @@
 struct IconRecord {
     std::vector<QImage> images;  // every size the resource has
 
-    // The picture closest in size to cx x cy (the larger one on a tie), scaled if it must be.
+    // The smallest picture of at least cx x cy (else the largest), smoothly scaled if it must be.
     QImage Image(int cx, int cy) const;
     QPixmap Pixmap(int cx, int cy, qreal devicePixelRatio) const;
     QIcon Icon() const;

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QPainter>
+#include <QPushButton>
 #include <QSet>
 #include <QTest>
 #include <QWidget>
@@ -147,6 +148,17 @@ void ClickCloseBox(CWnd& dialog) {
 int FocusedControlID() {
     CWnd* focus = CWnd::GetFocus();
     return focus ? focus->GetDlgCtrlID() : 0;
+}
+
+std::vector<int> DefaultButtonIDs(CWnd& dialog) {
+    std::vector<int> ids;
+    if (!dialog.m_hWnd) return ids;
+    for (CWnd* control : dialog.m_hWnd->Controls()) {
+        auto* button =
+            control->m_hWnd ? qobject_cast<QPushButton*>(control->m_hWnd->Widget()) : nullptr;
+        if (button && button->isDefault()) ids.push_back(control->GetDlgCtrlID());
+    }
+    return ids;
 }
 
 bool IsShown(CWnd& wnd) {

@@ -1,11 +1,16 @@
 #include "platform/WinApp.h"
 
 #include <QApplication>
+#include <cerrno>  // program_invocation_short_name
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
+#include <string>
 
+#include "platform/CString.h"
 #include "platform/Resources.h"
+#include "platform/qt/StartupEnvironment.h"
 
 namespace {
 CWinApp* g_pApp = nullptr;
@@ -48,11 +53,24 @@ int AfxWinMain(int argc, char** argv) {
         static char fallbackName[] = "quorvel";
         int qtArgc = 1;
         char* qtArgv[] = {argc > 0 && argv[0] ? argv[0] : fallbackName, nullptr};
+        if (const std::optional<std::string> why = platform::WhyNoDisplay()) {
+            std::fprintf(stderr, "%s: no display could be opened: %s\n",
+                         program_invocation_short_name, why->c_str());
+            return 1;
+        }
+        platform::AvoidSessionBusAutolaunch();
         QApplication qtApp(qtArgc, qtArgv);
         // Windows close through their messages, never by Qt on its own.
         QApplication::setQuitOnLastWindowClosed(false);
         CWinApp* app = AfxGetApp();
         if (!app) return 1;
+        static CString title;  // m_pszAppName points into it for the rest of the run
+        if (!app->m_pszAppName && title.LoadString(AFX_IDS_APP_TITLE))
+            app->m_pszAppName = title.GetString();
+        if (app->m_pszAppName)
+            QGuiApplication::setApplicationDisplayName(QString::fromUtf8(app->m_pszAppName));
+        if (app->m_pszDesktopId)
+            QGuiApplication::setDesktopFileName(QString::fromUtf8(app->m_pszDesktopId));
         if (!app->InitInstance()) return app->ExitInstance();
         return app->Run();
     } catch (const std::exception& e) {

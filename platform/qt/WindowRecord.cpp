@@ -49,6 +49,16 @@ void ShowStaticText(QLabel* label, DWORD dwStyle, const QString& text) {
     label->setText(plain ? text : AccessKeyMarkup(text));
 }
 
+// What a screen reader calls a control: the string with the control's identifier, where the
+// string table has one; a picture of the application's icon is named after the application.
+void SetAccessibleName(QWidget* w, const DialogItemTemplate& item) {
+    CString name;
+    if (item.nID != IDC_STATIC && name.LoadString(static_cast<UINT>(item.nID)))
+        w->setAccessibleName(platform::FromUtf8(name.View()));
+    else if (item.cls == ControlClass::Static && (item.dwStyle & SS_TYPEMASK) == SS_ICON)
+        w->setAccessibleName(QGuiApplication::applicationDisplayName());
+}
+
 }  // namespace
 
 DialogBaseUnits DialogBaseUnitsOfFont(const QFont& font) {
@@ -103,7 +113,12 @@ QWidget* WindowRecord::Widget() const {
 WindowRecord* WindowRecord::CreateDialogWindow(CDialog& dlg, const DialogTemplate& t, CWnd* owner) {
     auto* record = new WindowRecord(Kind::Dialog, &dlg, nullptr);
     QWidget* ownerWidget = owner && owner->m_hWnd ? owner->m_hWnd->Widget() : nullptr;
-    auto* frame = new platform::DialogFrame(ownerWidget);
+    // As the classic window manager decides which windows get a task-bar button of their own.
+    const bool application =
+        !ownerWidget && ((t.dwExStyle & WS_EX_APPWINDOW) || !(t.dwStyle & WS_POPUP));
+    auto* frame = new platform::DialogFrame(
+        ownerWidget, application ? platform::DialogFrame::WindowKind::Application
+                                 : platform::DialogFrame::WindowKind::Dialog);
     record->m_frame = frame;
     frame->setProperty(kRecordProperty, QVariant::fromValue<void*>(record));
     frame->setFont(TemplateFont(t));
@@ -130,6 +145,7 @@ WindowRecord* WindowRecord::CreateDialogWindow(CDialog& dlg, const DialogTemplat
         control->m_strStaticText = item.pszText;
         control->m_widget = record->CreateControl(item, MapDialogRect(units, ItemRect(item)));
         control->m_widget->setProperty(kRecordProperty, QVariant::fromValue<void*>(control.get()));
+        SetAccessibleName(control->m_widget, item);
         record->m_controls.push_back({&item, std::move(wnd), std::move(control)});
     }
     // Qt's own focus chain follows template order too, for focus changes Qt makes by itself.
@@ -149,8 +165,8 @@ QWidget* WindowRecord::CreateControl(const DialogItemTemplate& item, const CRect
     switch (item.cls) {
         case ControlClass::Button: {
             auto* button = new QPushButton(text, m_client);
-            button->setAutoDefault(false);  // Return is the dialog manager's, not the button's
-            button->setDefault(item.dwStyle & BS_DEFPUSHBUTTON);
+            // Return, and which button is drawn as the default, are the dialog manager's.
+            button->setAutoDefault(false);
             const int nID = item.nID;
             QObject::connect(button, &QPushButton::clicked, this, [this, nID, button] {
                 if (WindowRecord* control = FromWidget(button))

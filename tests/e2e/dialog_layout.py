@@ -1,10 +1,11 @@
 """Where a dialog's controls are on the screen, worked out from its template and window size.
 
 The program lays its dialogs out in dialog units and draws its own frame: a 3 px border all round
-and a caption bar as tall as the taller of the 16 px icon and a text line, plus 3 px above and
-below. A dialog unit is a quarter of the average character width across and an eighth of the text
-line height down. So the window's outer size alone gives both scales, and the test clicks where a
-person would see the control, whatever font the machine resolved.
+and a caption bar as tall as the taller of the 16 px icon and a line of the desktop's title font,
+plus 3 px above and below. A dialog unit is a quarter of the average character width across and an
+eighth of the dialog font's line height down. The caption's height is read off a screenshot
+(caption_height), and with it the window's outer size gives both scales, so the test clicks where
+a person would see the control, whatever fonts the machine resolved.
 """
 
 BORDER = 3
@@ -14,16 +15,12 @@ ICON_LEFT = CAPTION_PAD + 1
 
 
 class DialogLayout:
-    def __init__(self, geometry, units_wide, units_high):
+    def __init__(self, geometry, units_wide, units_high, caption):
         self.x, self.y, self.width, self.height = geometry[:4]
         inner_height = self.height - 2 * BORDER
         self.scale_x = (self.width - 2 * BORDER) / units_wide
-        self.caption = ICON + 2 * CAPTION_PAD
+        self.caption = caption
         self.scale_y = (inner_height - self.caption) / units_high
-        if 8 * self.scale_y > ICON:
-            # The text line, not the icon, sets the caption's height.
-            self.scale_y = (inner_height - 2 * CAPTION_PAD) / (units_high + 8)
-            self.caption = round(8 * self.scale_y) + 2 * CAPTION_PAD
 
     def rect(self, left, top, width, height):
         """A control's rectangle in dialog units, as (x, y, w, h) on the screen."""
@@ -42,6 +39,22 @@ class DialogLayout:
 
     def caption_icon(self):
         return (self.x + BORDER + ICON_LEFT + ICON / 2, self.y + BORDER + self.caption / 2)
+
+
+def caption_height(column):
+    """The caption bar's height, from the colours of one column of a window's screenshot.
+
+    The column runs through the gap between the caption icon and the caption text, where the caption
+    shows nothing but its background, down into the client area, which has another colour."""
+    background = column[BORDER]
+    for y in range(BORDER, len(column)):
+        if column[y] != background:
+            return y - BORDER
+    raise ValueError("no client area below the caption")
+
+
+# Where caption_height's column is, from the window's left edge.
+CAPTION_GAP_X = BORDER + ICON_LEFT + ICON + 2
 
 
 # The templates' numbers (resources/ConverterDialog.cpp, resources/AboutBox.cpp).

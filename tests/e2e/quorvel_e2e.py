@@ -58,7 +58,21 @@ class ConverterDriver:
         # The program activates its window itself; keys typed before that would be lost.
         wait_for("the main window to take the input focus",
                  lambda: self.x.input_focus() == self.window)
-        self.layout = L.DialogLayout(self.x.geometry(self.window), *L.CONVERTER_SIZE)
+        self.layout = self.layout_of(self.window, L.CONVERTER_SIZE)
+
+    def layout_of(self, window, size):
+        """A window's DialogLayout, its caption measured on the screen once it is painted."""
+        path = self.picture(f"caption-{window:x}.png")
+
+        def measured():
+            self.x.snapshot(window, path)
+            try:
+                return L.caption_height(self.x.column(path, L.CAPTION_GAP_X))
+            except ValueError:
+                return None
+
+        caption = wait_for("the caption to be painted", measured)
+        return L.DialogLayout(self.x.geometry(window), *size, caption)
 
     def alive_and_shown(self):
         return (self.proc.poll() is None and
@@ -236,7 +250,7 @@ def scenario(d):
     d.note(f"caption icon click opened the menu 0x{menu:x}, screenshot {menu_picture}")
     x.key("a")
     about = d.wait_for_about()
-    about_layout = L.DialogLayout(x.geometry(about), *L.ABOUT_SIZE)
+    about_layout = d.layout_of(about, L.ABOUT_SIZE)
     x.click(*about_layout.centre(*L.ABOUT_OK))
     d.wait_about_gone(about)
     d.check(d.boxes() == before, "the boxes changed while the About box was open")

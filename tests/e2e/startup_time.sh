@@ -2,6 +2,8 @@
 # Start-up time of the program to its first painted window, on a private Xvfb.
 # Usage: tests/e2e/startup_time.sh [PROGRAM] [RUNS]   (defaults: build/app/quorvel, 15)
 # Prints each run (process start to window mapped, and to window painted) and the medians.
+# The program talks to whatever session bus DBUS_SESSION_BUS_ADDRESS names; for the figure without
+# one, run it as `env -u DBUS_SESSION_BUS_ADDRESS bash tests/e2e/startup_time.sh`.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 program=$(realpath "${1:-$here/../../build/app/quorvel}")

@@ -179,6 +179,12 @@ class XSession:
         width, height = self.run("identify", "-format", "%w %h", path).split()
         return int(width), int(height)
 
+    def column(self, path, x):
+        """The colours of one column of a picture, top to bottom, as hex strings."""
+        out = self.run("convert", path, "-crop", f"1x100000+{x}+0", "+repage", "-depth", "8",
+                       "txt:-").decode()
+        return [line.split()[2] for line in out.splitlines()[1:]]
+
     def colours(self, path, crop=None):
         """How many distinct colours a picture (or a rectangle of it: x, y, w, h) has."""
         argv = ["convert", path]

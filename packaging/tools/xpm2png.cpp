@@ -1,6 +1,7 @@
-// Build-time tool: writes one of the program's XPM icon pictures as a PNG for the desktop's icon
-// theme. It reads the picture with the same Qt reader the window uses at run time, so the desktop
-// shows exactly the icon the caption bar shows, and the XPM stays the one source of the pictures.
+// Packaging tool, used at build time only: writes one of the program's XPM icon pictures as a PNG
+// for the desktop's icon theme. It reads the picture with the same Qt reader the window uses at run
+// time, so the desktop shows exactly the icon the caption bar shows, and the XPM stays the one
+// source of the pictures.
 //
 // Usage: xpm2png <picture.xpm> <icon.png> <size>
 // Fails unless the picture is <size> x <size>, so that no picture lands in the wrong size folder.
