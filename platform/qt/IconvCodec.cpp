@@ -119,15 +119,15 @@ void IconvCodec::buildTables() {
 }
 
 TextCodec::Char IconvCodec::next(const char* p, const char* end) const {
-    std::uint32_t entry = m_table[static_cast<unsigned char>(*p)];
-    int length = 1;
-    while (entry != kNotText && (entry & kChild)) {
-        if (p + length == end) return {1, kNotText};  // cut off by the end of the line
-        entry = m_table[(entry & ~kChild) + static_cast<unsigned char>(p[length])];
-        ++length;
+    const std::uint32_t* const table = m_table.data();
+    std::uint32_t entry = table[static_cast<unsigned char>(*p)];
+    if (entry < kChild) return {1, entry};  // most bytes: ASCII, or half-width kana
+    for (int length = 1; entry != kNotText; ++length) {
+        if (p + length == end) break;  // cut off by the end of the line
+        entry = table[(entry & ~kChild) + static_cast<unsigned char>(p[length])];
+        if (entry < kChild) return {length + 1, entry};
     }
-    if (entry == kNotText) return {1, kNotText};
-    return {length, entry};
+    return {1, kNotText};
 }
 
 std::optional<QByteArray> IconvCodec::fromUtf8(const QByteArray& utf8) const {
