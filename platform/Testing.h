@@ -75,9 +75,15 @@ int IconColourCount(HICON icon, int cx, int cy);
 // The entries of the system menu as the caption's pop-up would show them.
 struct MenuEntry {
     bool separator;
-    UINT nID;
+    UINT nID;      // (UINT)-1 for a pop-up
     CString text;  // UTF-8, "&" kept
+    bool checked = false;
+    bool radio = false;  // one of an exclusive group
+    std::vector<MenuEntry> popup;
 };
 std::vector<MenuEntry> SystemMenuEntries(CWnd& dialog);
+// Chooses the system menu's entry with command nID, in a pop-up too, as a click on it would, and
+// lets the command arrive. False when the menu has no such entry enabled.
+bool ChooseSystemMenuEntry(CWnd& dialog, UINT nID);
 
 }  // namespace platform::testing

@@ -1,6 +1,8 @@
 #include "platform/Testing.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QImage>
 #include <QMenu>
@@ -10,9 +12,11 @@
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "platform/Dialog.h"
 #include "platform/Wnd.h"
+#include "platform/qt/CodePage.h"
 #include "platform/qt/DialogFrame.h"
 #include "platform/qt/IconRecord.h"
 #include "platform/qt/ModalHooks.h"
@@ -33,6 +37,7 @@ void InitToolkit(int& argc, char** argv) {
     if (qApp) return;
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
     qInstallMessageHandler(QuietOffscreenNotices);
+    LocaleCodePage();  // as the program's start-up reads it, before the toolkit starts
     static QApplication* app = new QApplication(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     (void)app;
@@ -204,21 +209,59 @@ int IconColourCount(HICON icon, int cx, int cy) {
     return static_cast<int>(colours.size());
 }
 
-std::vector<MenuEntry> SystemMenuEntries(CWnd& dialog) {
+namespace {
+// The pop-up's actions stand in the order of the menu's entries, which hold the commands.
+std::vector<MenuEntry> EntriesOf(const QMenu& menu, const CMenu& model) {
     std::vector<MenuEntry> entries;
-    DialogFrame* frame = dialog.m_hWnd ? dialog.m_hWnd->Frame() : nullptr;
-    if (!frame) return entries;
-    // The pop-up's actions stand in the order of the menu's entries, which hold the commands.
-    QMenu* menu = frame->buildSystemMenu();
-    const CMenu* model = frame->systemMenu();
-    const QList<QAction*> actions = menu->actions();
+    const QList<QAction*> actions = menu.actions();
     for (qsizetype i = 0; i < actions.size(); ++i) {
-        const QByteArray text = actions[i]->text().toUtf8();
-        entries.push_back({actions[i]->isSeparator(), model->GetMenuItemID(static_cast<int>(i)),
-                           CString(text.constData(), static_cast<int>(text.size()))});
+        const QAction* action = actions[i];
+        const QByteArray text = action->text().toUtf8();
+        const int pos = static_cast<int>(i);
+        MenuEntry entry{action->isSeparator(),
+                        model.GetMenuItemID(pos),
+                        CString(text.constData(), static_cast<int>(text.size())),
+                        action->isChecked(),
+                        action->actionGroup() != nullptr && action->actionGroup()->isExclusive(),
+                        {}};
+        if (action->menu() && model.GetSubMenu(pos))
+            entry.popup = EntriesOf(*action->menu(), *model.GetSubMenu(pos));
+        entries.push_back(std::move(entry));
     }
-    delete menu;
     return entries;
+}
+
+QAction* FindAction(const QMenu& menu, const CMenu& model, UINT nID) {
+    const QList<QAction*> actions = menu.actions();
+    for (qsizetype i = 0; i < actions.size(); ++i) {
+        const int pos = static_cast<int>(i);
+        if (actions[i]->menu() && model.GetSubMenu(pos)) {
+            if (QAction* a = FindAction(*actions[i]->menu(), *model.GetSubMenu(pos), nID)) return a;
+        } else if (!actions[i]->isSeparator() && model.GetMenuItemID(pos) == nID) {
+            return actions[i];
+        }
+    }
+    return nullptr;
+}
+}  // namespace
+
+std::vector<MenuEntry> SystemMenuEntries(CWnd& dialog) {
+    DialogFrame* frame = dialog.m_hWnd ? dialog.m_hWnd->Frame() : nullptr;
+    if (!frame || !frame->systemMenu()) return {};
+    std::unique_ptr<QMenu> menu(frame->buildSystemMenu());
+    return EntriesOf(*menu, *frame->systemMenu());
+}
+
+bool ChooseSystemMenuEntry(CWnd& dialog, UINT nID) {
+    DialogFrame* frame = dialog.m_hWnd ? dialog.m_hWnd->Frame() : nullptr;
+    if (!frame || !frame->systemMenu()) return false;
+    std::unique_ptr<QMenu> menu(frame->buildSystemMenu());
+    QAction* action = FindAction(*menu, *frame->systemMenu(), nID);
+    if (!action || !action->isEnabled()) return false;
+    action->trigger();
+    menu.reset();
+    ProcessEvents();
+    return true;
 }
 
 }  // namespace platform::testing
