@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVariant>
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 
@@ -120,6 +121,10 @@ WindowRecord* WindowRecord::CreateDialogWindow(CDialog& dlg, const DialogTemplat
     record->m_client->setGeometry(0, 0, rcClient.Width(), rcClient.Height());
 
     platform::DialogFrame::AddStandardSystemMenuItems(record->m_systemMenu);
+    const bool hasEditBox = std::any_of(t.items.begin(), t.items.end(), [](const auto& item) {
+        return item.cls == ControlClass::Edit;
+    });
+    if (hasEditBox) platform::AppendCodePageMenu(record->m_systemMenu, record->m_codePage);
     frame->setSystemMenu(&record->m_systemMenu);
     frame->onSysCommand = [record](UINT nID) { record->Deliver(WM_SYSCOMMAND, nID, 0); };
     frame->onCloseRequest = [record] { record->Deliver(WM_CLOSE); };
@@ -228,6 +233,9 @@ LRESULT WindowRecord::DefaultHandling(UINT message, WPARAM wParam, LPARAM lParam
                     if (m_frame) m_frame->beginKeyboardMove();
                     return 0;
             }
+            if (const auto page = platform::CodePageOfCommand(static_cast<UINT>(wParam));
+                page && m_kind == Kind::Dialog)
+                SetCodePage(*page);
             return 0;
         case WM_CLOSE:
             if (m_kind == Kind::Dialog) {
@@ -261,6 +269,12 @@ LRESULT WindowRecord::DefaultHandling(UINT message, WPARAM wParam, LPARAM lParam
         default:
             return 0;
     }
+}
+
+void WindowRecord::SetCodePage(platform::CodePage page) {
+    if (m_kind != Kind::Dialog) return;
+    m_codePage = page;
+    platform::CheckCodePage(m_systemMenu, page);
 }
 
 std::vector<CWnd*> WindowRecord::Controls() const {

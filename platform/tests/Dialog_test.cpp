@@ -226,13 +226,16 @@ TEST(Dialog, SystemMenuHasTheFramesEntriesAndWhatIsAppended) {
         text.LoadString(IDS_DEMO);
         menu->AppendMenu(MF_STRING, 0x10, text.GetString());
         const auto entries = pt::SystemMenuEntries(d);
-        ASSERT_EQ(entries.size(), 4u);
+        // The code pages come with the edit boxes, before what the program appends.
+        ASSERT_EQ(entries.size(), 5u);
         EXPECT_EQ(entries[0].nID, SC_MOVE);
         EXPECT_EQ(entries[0].text.View(), "移動(&M)"sv);
         EXPECT_EQ(entries[1].nID, SC_CLOSE);
-        EXPECT_TRUE(entries[2].separator);
-        EXPECT_EQ(entries[3].nID, 0x10u);
-        EXPECT_EQ(entries[3].text.View(), "デモ (&D)"sv);
+        EXPECT_EQ(entries[2].text.View(), "文字コード(&K)"sv);
+        EXPECT_EQ(entries[2].popup.size(), 3u);
+        EXPECT_TRUE(entries[3].separator);
+        EXPECT_EQ(entries[4].nID, 0x10u);
+        EXPECT_EQ(entries[4].text.View(), "デモ (&D)"sv);
         d.EndDialog(IDOK);
     });
 }
