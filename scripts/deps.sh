@@ -22,7 +22,7 @@ ensure_packages() {
 }
 
 # What building the program needs.
-BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libqscintilla2-qt6-dev
+BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev
                 fonts-ipafont-gothic libgl-dev)
 # What the test suite needs on top: GoogleTest, an X server and the tools that drive it.
 TEST_PACKAGES=(libgtest-dev libgmock-dev xvfb xauth xdotool xclip x11-utils imagemagick python3

@@ -8,8 +8,6 @@
 #include <QTimer>
 #include <QVariant>
 #include <algorithm>
-#include <cstdio>
-#include <exception>
 
 #include "platform/Dialog.h"
 #include "platform/Gdi.h"
@@ -208,10 +206,10 @@ LRESULT WindowRecord::Deliver(UINT message, WPARAM wParam, LPARAM lParam) {
     if (!m_bDelivering || !m_pWnd) return 0;
     try {
         return m_pWnd->SendMessage(message, wParam, lParam);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "quorvel: message 0x%04X failed: %s\n", message, e.what());
     } catch (...) {
-        std::fprintf(stderr, "quorvel: message 0x%04X failed\n", message);
+        // A refused action, such as a text too long to encode: the window stays as it was and
+        // says so the way a classic control does, with the alert sound.
+        QApplication::beep();
     }
     return 0;
 }

@@ -86,6 +86,22 @@ TEST(Dialog, StaticTextReadsBackAsItWasGiven) {
     });
 }
 
+TEST(Dialog, AHandlerThatRefusesLeavesTheWindowAsItWasAndPrintsNothing) {
+    CDemoDlg dlg;
+    dlg.m_strNotes = "kept";
+    dlg.m_bOtherThrows = true;
+    RunDemo(dlg, [&](CDemoDlg& d) {
+        ::testing::internal::CaptureStderr();
+        pt::Click(*d.GetDlgItem(IDC_DEMO_OTHER));
+        const std::string printed = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(printed, "");
+        EXPECT_TRUE(pt::IsShown(d));
+        EXPECT_EQ(BoxText(d, IDC_DEMO_NOTES).View(), "kept"sv);
+        d.EndDialog(IDOK);
+    });
+    EXPECT_EQ(dlg.m_log, (Log{"init", "exchange out", "other"}));
+}
+
 TEST(Dialog, MissingTemplateGivesMinusOne) {
     CDemoDlg dlg(12345);
     EXPECT_EQ(dlg.DoModal(), -1);
