@@ -6,6 +6,8 @@
 #include <clocale>
 
 #include "platform/Menu.h"
+#include "platform/qt/IconvCodec.h"
+#include "platform/qt/TextCodec.h"
 
 namespace platform {
 
@@ -45,6 +47,18 @@ CodePage LocaleCodePage() {
         return CodePageOfCodeSet(nl_langinfo(CODESET)).value_or(CodePage::Utf8);
     }();
     return page;
+}
+
+const TextCodec& CodecOf(CodePage page) {
+    switch (page) {
+        case CodePage::ShiftJis:
+            return ShiftJisCodec();
+        case CodePage::EucJp:
+            return EucJpCodec();
+        case CodePage::Utf8:
+            break;
+    }
+    return Utf8Codec();
 }
 
 UINT CommandOfCodePage(CodePage page) {

@@ -27,6 +27,9 @@ std::optional<CodePage> CodePageOfCodeSet(const char* codeset);
 // call, which start-up makes before the toolkit starts, and the same for the rest of the run.
 CodePage LocaleCodePage();
 
+// The codec the boxes draw a code page with.
+const TextCodec& CodecOf(CodePage page);
+
 // The system command that chooses a code page, and the code page a command chooses (the low four
 // bits of the command are ignored), or nothing for any other command.
 UINT CommandOfCodePage(CodePage page);

@@ -1,11 +1,14 @@
 #include "platform/Testing.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QClipboard>
 #include <QImage>
 #include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QSet>
 #include <QTest>
@@ -18,8 +21,10 @@
 #include "platform/Wnd.h"
 #include "platform/qt/CodePage.h"
 #include "platform/qt/DialogFrame.h"
+#include "platform/qt/EditBox.h"
 #include "platform/qt/IconRecord.h"
 #include "platform/qt/ModalHooks.h"
+#include "platform/qt/TextCodec.h"
 #include "platform/qt/WindowRecord.h"
 
 namespace platform::testing {
@@ -74,6 +79,18 @@ Qt::Key QtKey(Key key) {
             return Qt::Key_Tab;
         case Key::F4:
             return Qt::Key_F4;
+        case Key::Left:
+            return Qt::Key_Left;
+        case Key::Right:
+            return Qt::Key_Right;
+        case Key::Backspace:
+            return Qt::Key_Backspace;
+        case Key::A:
+            return Qt::Key_A;
+        case Key::C:
+            return Qt::Key_C;
+        case Key::V:
+            return Qt::Key_V;
     }
     return Qt::Key_unknown;
 }
@@ -128,6 +145,42 @@ void Click(CWnd& control) {
     QWidget* w = control.m_hWnd ? control.m_hWnd->Widget() : nullptr;
     if (w) QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
     ProcessEvents();
+}
+
+namespace {
+EditBox* BoxOf(CWnd& box) {
+    return box.m_hWnd ? qobject_cast<EditBox*>(box.m_hWnd->Widget()) : nullptr;
+}
+}  // namespace
+
+std::string ShownText(CWnd& box) {
+    EditBox* edit = BoxOf(box);
+    QAccessibleInterface* a = edit ? QAccessible::queryAccessibleInterface(edit) : nullptr;
+    QAccessibleTextInterface* text = a ? a->textInterface() : nullptr;
+    return text ? text->text(0, text->characterCount()).toStdString() : std::string();
+}
+
+std::string CodePageName(CWnd& box) {
+    EditBox* edit = BoxOf(box);
+    return edit ? edit->codec().name() : "";
+}
+
+long CaretPosition(CWnd& box) {
+    EditBox* edit = BoxOf(box);
+    return edit ? static_cast<long>(edit->caretPosition()) : -1;
+}
+
+std::string ClipboardText() {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data ? data->text().toStdString() : std::string();
+}
+
+void SetClipboardText(std::string_view utf8) {
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("text/plain;charset=utf-8"),
+                  QByteArray(utf8.data(), static_cast<qsizetype>(utf8.size())));
+    data->setText(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+    QGuiApplication::clipboard()->setMimeData(data);
 }
 
 std::vector<std::string> ControlTexts(CWnd& dialog) {

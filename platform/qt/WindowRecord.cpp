@@ -170,6 +170,7 @@ QWidget* WindowRecord::CreateControl(const DialogItemTemplate& item, const CRect
         case ControlClass::Edit: {
             auto* edit = new platform::EditBox(m_client);
             edit->setBoxFont(m_frame->font());
+            edit->setCodec(platform::CodecOf(m_codePage));
             edit->setFrameStyle((item.dwStyle & WS_BORDER) ? QFrame::StyledPanel | QFrame::Sunken
                                                            : QFrame::NoFrame);
             w = edit;
@@ -273,6 +274,9 @@ void WindowRecord::SetCodePage(platform::CodePage page) {
     if (m_kind != Kind::Dialog) return;
     m_codePage = page;
     platform::CheckCodePage(m_systemMenu, page);
+    for (const Control& c : m_controls)
+        if (auto* edit = qobject_cast<platform::EditBox*>(c.record->m_widget.data()))
+            edit->setCodec(platform::CodecOf(page));
 }
 
 std::vector<CWnd*> WindowRecord::Controls() const {
