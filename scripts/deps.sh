@@ -26,4 +26,5 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev
                 fonts-ipafont-gothic libgl-dev)
 # What the test suite needs on top: GoogleTest, an X server and the tools that drive it.
 TEST_PACKAGES=(libgtest-dev libgmock-dev xvfb xauth xdotool xclip x11-utils imagemagick python3
-               desktop-file-utils appstream dpkg-dev binutils)
+               desktop-file-utils appstream dpkg-dev binutils
+               locales)  # the ja_JP sources and charmaps that localedef makes test locales from
