@@ -148,6 +148,19 @@ TEST(ConverterCodePage, TypedAndPastedTextBecomesBytesOfTheCodePageOrIsRefused) 
     });
 }
 
+TEST(ConverterCodePage, BoxToBoxCopyKeepsBytesThatAreNoTextOfTheCodePage) {
+    const std::string bytes = "\x82\xA0\x82\xFF\x80"s;  // あ, a lone lead byte, two strays
+    CConverterDlg dlg;
+    RunModal(dlg, [&](CConverterDlg& d) {
+        Choose(d, SC_CODEPAGE_SHIFT_JIS);
+        SetBox(d, IDC_PLAIN, bytes);
+        EXPECT_EQ(CopyOfBox(d, IDC_PLAIN), "あ\uFFFD\uFFFD\uFFFD") << "as text for others";
+        d.GetDlgItem(IDC_ENCODED)->SetFocus();
+        pt::PressKey(pt::Key::V, pt::Ctrl);
+        EXPECT_EQ(Box(d, IDC_ENCODED), bytes) << "our own copy goes in byte for byte";
+    });
+}
+
 TEST(ConverterCodePage, ChoosingACodePageSwitchesBothBoxesAndChangesNoByte) {
     std::string upper = "あ\x82\xA0\x8F\xB0\xA1 ok\r\n";
     for (int b = 0; b < 256; ++b) upper += static_cast<char>(b);
