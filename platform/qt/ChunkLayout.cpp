@@ -27,8 +27,10 @@ WordClass ClassOf(char32_t ch) {
     return WordClass::Punctuation;
 }
 
-std::unique_ptr<QTextLayout> Shape(const QString& text, const QFont& font) {
+std::unique_ptr<QTextLayout> Shape(const QString& text, const QFont& font,
+                                   const QList<QTextLayout::FormatRange>& formats = {}) {
     auto layout = std::make_unique<QTextLayout>(text, font);
+    if (!formats.isEmpty()) layout->setFormats(formats);
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     layout->setTextOption(option);
@@ -87,12 +89,11 @@ ChunkLayout::ChunkLayout(const char* bytes, qint32 length, const TextCodec& code
         const auto at = static_cast<qint32>(p - bytes);
         if (at == preedit.at && !preedit.text.isEmpty()) {
             flush(at);
-            auto layout = Shape(preedit.text, metrics.font());
             QTextLayout::FormatRange underline;
             underline.start = 0;
             underline.length = static_cast<int>(preedit.text.size());
             underline.format.setFontUnderline(true);
-            layout->setFormats({underline});
+            auto layout = Shape(preedit.text, metrics.font(), {underline});
             const QTextLine line = layout->lineAt(0);
             m_preeditCaretX =
                 x + line.cursorToX(std::clamp(preedit.cursor, 0, int(preedit.text.size())));

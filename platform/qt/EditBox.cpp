@@ -104,7 +104,7 @@ void EditBox::setBytes(const QByteArray& bytes) {
             return;
     }
     m_preedit.clear();
-    m_undo.push_back({0, bytes.size(), buffer.all(), m_caret, m_anchor, false});
+    m_undo.push_back({0, bytes.size(), buffer.all(), m_caret, m_anchor, false, true});
     m_redo.clear();
     m_doc->setBytes(bytes);
     m_layouts.clear();
@@ -351,9 +351,11 @@ std::pair<qint64, qint64> EditBox::wordAt(qint64 pos) const {
 void EditBox::replaceBytes(qint64 pos, qint64 removed, const QByteArray& bytes, bool typing) {
     if (removed == 0 && bytes.isEmpty()) return;
     Edit* last = m_undo.empty() ? nullptr : &m_undo.back();
+    // Typing joins the step before it, except that a word after white space starts a new one.
+    auto white = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
     const bool joins = typing && removed == 0 && last && last->typing &&
                        last->pos + last->length == pos && m_caret == pos && m_anchor == pos &&
-                       !(m_doc->buffer().at(pos - 1) == ' ' && bytes != " ");
+                       pos > 0 && !(white(m_doc->buffer().at(pos - 1)) && !white(bytes.front()));
     if (joins) {
         last->length += bytes.size();
     } else {
@@ -385,8 +387,8 @@ void EditBox::insertText(const QByteArray& utf8, bool typing) {
 }
 
 void EditBox::applyEdit(Edit& edit, std::vector<Edit>& opposite) {
-    Edit back{edit.pos, edit.other.size(), {}, m_caret, m_anchor, false};
-    if (edit.pos == 0 && edit.length == m_doc->size()) {
+    Edit back{edit.pos, edit.other.size(), {}, m_caret, m_anchor, false, edit.whole};
+    if (edit.whole) {
         back.other = m_doc->buffer().all();
         m_doc->setBytes(edit.other);
         m_layouts.clear();
@@ -410,11 +412,9 @@ void EditBox::undo() {
     Edit edit = std::move(m_undo.back());
     m_undo.pop_back();
     applyEdit(edit, m_redo);
-    // Redo puts the caret after the restored bytes.
-    m_redo.back().caret = m_redo.back().anchor = edit.pos + edit.other.size();
-    if (edit.pos == 0 && m_redo.back().other.size() > 0 &&
-        edit.length == m_redo.back().other.size())
-        m_redo.back().caret = m_redo.back().anchor = 0;
+    // Redo puts the caret after the bytes it puts back, or at the start of a whole text.
+    Edit& redo = m_redo.back();
+    redo.caret = redo.anchor = redo.whole ? 0 : redo.pos + redo.other.size();
 }
 
 void EditBox::redo() {

@@ -124,6 +124,7 @@ private:
         qint64 caret;
         qint64 anchor;
         bool typing = false;
+        bool whole = false;  // the whole text, as setBytes replaces it
     };
     enum class Move { Keep, Extend };
 
