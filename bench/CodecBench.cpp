@@ -4,9 +4,11 @@
 
 #include <QByteArray>
 #include <cstdint>
+#include <optional>
 #include <random>
 
 #include "platform/qt/IconvCodec.h"
+#include "platform/qt/TextCodec.h"
 
 namespace {
 
@@ -56,10 +58,36 @@ void ShiftJisText(benchmark::State& state) {
 void EucJpText(benchmark::State& state) {
     ReadAll(state, platform::EucJpCodec(), JapaneseIn(platform::EucJpCodec()));
 }
+// The same text in UTF-8 through the boxes' UTF-8 codec, to compare with.
+void Utf8Text(benchmark::State& state) {
+    ReadAll(state, platform::Utf8Codec(), JapaneseIn(platform::Utf8Codec()));
+}
 void ShiftJisRandom(benchmark::State& state) {
     ReadAll(state, platform::ShiftJisCodec(), RandomBytes());
 }
 void EucJpRandom(benchmark::State& state) { ReadAll(state, platform::EucJpCodec(), RandomBytes()); }
+
+// Whole texts as a paste and a copy meet them: text from other programs into the code page, and
+// the box's bytes out as text.
+void FromUtf8(benchmark::State& state, const TextCodec& codec) {
+    const QByteArray line("日本語の文章と ASCII words 12345, ｶﾀｶﾅ 〒★ を混ぜた一行。\n");
+    QByteArray utf8;
+    while (utf8.size() < kTextSize) utf8 += line;
+    for (auto _ : state) {
+        std::optional<QByteArray> bytes = codec.fromUtf8(utf8);
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetBytesProcessed(state.iterations() * utf8.size());
+}
+
+void ToUtf8(benchmark::State& state, const TextCodec& codec) {
+    const QByteArray bytes = JapaneseIn(codec);
+    for (auto _ : state) {
+        QByteArray utf8 = codec.toUtf8(bytes);
+        benchmark::DoNotOptimize(utf8);
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
 
 void BuildTables(benchmark::State& state, const char* iconvName) {
     for (auto _ : state) {
@@ -70,8 +98,14 @@ void BuildTables(benchmark::State& state, const char* iconvName) {
 
 BENCHMARK(ShiftJisText)->Name("next/Shift_JIS/japanese_4MiB");
 BENCHMARK(EucJpText)->Name("next/EUC-JP/japanese_4MiB");
+BENCHMARK(Utf8Text)->Name("next/UTF-8/japanese_4MiB");
 BENCHMARK(ShiftJisRandom)->Name("next/Shift_JIS/random_4MiB");
 BENCHMARK(EucJpRandom)->Name("next/EUC-JP/random_4MiB");
+BENCHMARK_CAPTURE(FromUtf8, sjis, platform::ShiftJisCodec())
+    ->Name("fromUtf8/Shift_JIS/japanese_4MiB");
+BENCHMARK_CAPTURE(FromUtf8, eucjp, platform::EucJpCodec())->Name("fromUtf8/EUC-JP/japanese_4MiB");
+BENCHMARK_CAPTURE(ToUtf8, sjis, platform::ShiftJisCodec())->Name("toUtf8/Shift_JIS/japanese_4MiB");
+BENCHMARK_CAPTURE(ToUtf8, eucjp, platform::EucJpCodec())->Name("toUtf8/EUC-JP/japanese_4MiB");
 BENCHMARK_CAPTURE(BuildTables, sjis, "CP932")
     ->Name("tables/Shift_JIS")
     ->Unit(benchmark::kMillisecond);

@@ -53,22 +53,25 @@ Probe ProbeSequence(const Converter& cd, const unsigned char* bytes, int n, std:
     return Probe::Character;
 }
 
-void AppendUtf8(QByteArray& out, std::uint32_t cp) {
+int Utf8Length(std::uint32_t cp) { return cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4; }
+
+char* PutUtf8(char* out, std::uint32_t cp) {
     if (cp < 0x80) {
-        out.append(static_cast<char>(cp));
+        *out++ = static_cast<char>(cp);
     } else if (cp < 0x800) {
-        out.append(static_cast<char>(0xC0 | (cp >> 6)));
-        out.append(static_cast<char>(0x80 | (cp & 0x3F)));
+        *out++ = static_cast<char>(0xC0 | (cp >> 6));
+        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
     } else if (cp < 0x10000) {
-        out.append(static_cast<char>(0xE0 | (cp >> 12)));
-        out.append(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.append(static_cast<char>(0x80 | (cp & 0x3F)));
+        *out++ = static_cast<char>(0xE0 | (cp >> 12));
+        *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
     } else {
-        out.append(static_cast<char>(0xF0 | (cp >> 18)));
-        out.append(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.append(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.append(static_cast<char>(0x80 | (cp & 0x3F)));
+        *out++ = static_cast<char>(0xF0 | (cp >> 18));
+        *out++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
     }
+    return out;
 }
 
 bool IsAscii(const QByteArray& bytes) {
@@ -134,8 +137,9 @@ std::optional<QByteArray> IconvCodec::fromUtf8(const QByteArray& utf8) const {
     if (IsAscii(utf8)) return utf8;  // ASCII is itself in every code page here
     const Converter cd(m_iconvName.c_str(), "UTF-8");
     if (!cd.valid()) return std::nullopt;
-    // Three bytes of EUC-JP may stand for a two-byte UTF-8 character (JIS X 0212's Latin letters).
-    QByteArray out(utf8.size() * 2, Qt::Uninitialized);
+    // At most three bytes for two of UTF-8 (JIS X 0212's Latin letters in EUC-JP); no character
+    // of these code pages takes more bytes than its UTF-8 form otherwise.
+    QByteArray out(utf8.size() + utf8.size() / 2 + 4, Qt::Uninitialized);
     char* in = const_cast<char*>(utf8.constData());
     std::size_t inLeft = static_cast<std::size_t>(utf8.size());
     char* o = out.data();
@@ -147,18 +151,26 @@ std::optional<QByteArray> IconvCodec::fromUtf8(const QByteArray& utf8) const {
     if (iconv(cd.get(), nullptr, nullptr, &o, &outLeft) == static_cast<std::size_t>(-1))
         return std::nullopt;
     out.truncate(o - out.data());
+    if (out.capacity() - out.size() > out.size() / 4) out.squeeze();  // a large paste's slack
     return out;
 }
 
 QByteArray IconvCodec::toUtf8(const QByteArray& bytes) const {
     if (IsAscii(bytes)) return bytes;
-    QByteArray out;
-    out.reserve(bytes.size() + bytes.size() / 2);
-    const char* p = bytes.constData();
-    const char* const end = p + bytes.size();
-    while (p < end) {
+    const char* const begin = bytes.constData();
+    const char* const end = begin + bytes.size();
+    // Measured first, so that a large copy takes no more memory than its text.
+    qsizetype length = 0;
+    for (const char* p = begin; p < end;) {
         const Char c = next(p, end);
-        AppendUtf8(out, c.ch == kNotText ? kReplacement : c.ch);
+        length += Utf8Length(c.ch == kNotText ? kReplacement : c.ch);
+        p += c.length;
+    }
+    QByteArray out(length, Qt::Uninitialized);
+    char* o = out.data();
+    for (const char* p = begin; p < end;) {
+        const Char c = next(p, end);
+        o = PutUtf8(o, c.ch == kNotText ? kReplacement : c.ch);
         p += c.length;
     }
     return out;
