@@ -82,6 +82,9 @@ def run_one(x, program, artifacts, locale, locpath, codec):
         d.check(encoded == form, f"{locale}: typed {TEXT!r} encoded to {encoded}, not {form}")
         d.note(f"{locale}: {form} decodes to {TEXT!r} and {TEXT!r} typed encodes to it")
 
+        if locale == "C.UTF-8":
+            choose_shift_jis_by_keyboard(d)
+
         x.key("alt+F4")
         wait_for("the program to exit", lambda: d.proc.poll() is not None, timeout=5)
         d.check(d.proc.returncode == 0, f"{locale}: exit status {d.proc.returncode}")
@@ -92,6 +95,28 @@ def run_one(x, program, artifacts, locale, locpath, codec):
         with open(d.log_path, errors="replace") as log:
             print(f"program output ({locale}):\n" + log.read(), flush=True)
         raise
+
+
+def choose_shift_jis_by_keyboard(d):
+    """Alt+Space, K opens the code page pop-up, S chooses Shift_JIS; both boxes then show it."""
+    x = d.x
+    x.key("alt+space")
+    d.wait_for_menu()
+    x.key("k")
+    wait_for("the code page pop-up to open", lambda: len(d.popups()) == 2)
+    picture = d.picture("system-menu-code-page.png")
+    x.snapshot_area(0, 0, 1280, 800, picture)
+    x.key("s")
+    wait_for("the menus to close", lambda: not d.popups())
+    d.replace_text(L.ENCODED_BOX, "%82%A0")
+    d.click_control(L.DECODE_BUTTON)
+    plain = d.copy_out(L.PLAIN_BOX).decode("utf-8")
+    d.check(plain == "あ", f"%82%A0 under Shift_JIS shows {plain!r}")
+    d.replace_text(L.PLAIN_BOX, "ｱ")
+    d.click_control(L.ENCODE_BUTTON)
+    encoded = d.copy_out(L.ENCODED_BOX).decode("ascii")
+    d.check(encoded == "%B1", f"ｱ typed under Shift_JIS encoded to {encoded}")
+    d.note(f"Alt+Space, K, S chose Shift_JIS: %82%A0 shows 'あ', ｱ encodes to %B1; {picture}")
 
 
 def main():
