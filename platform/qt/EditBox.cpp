@@ -453,6 +453,7 @@ void EditBox::textChanged(qint64 start, qint64 oldEnd, qint64 newEnd) {
     }
     m_preeditLayout.reset();
     updateScrollBars();
+    restartBlink();
     notifyAccessibility(true);
     viewport()->update();
 }
@@ -734,8 +735,9 @@ void EditBox::keyPressEvent(QKeyEvent* e) {
         }
     }
     const QString text = e->text();
+    const bool chord = mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     const bool printable =
-        !text.isEmpty() && !ctrl && std::none_of(text.begin(), text.end(), [](QChar c) {
+        !text.isEmpty() && !chord && std::none_of(text.begin(), text.end(), [](QChar c) {
             return c.unicode() < 0x20 || c.unicode() == 0x7F;
         });
     if (printable && !m_readOnly) return insertText(text.toUtf8(), /*typing=*/true);
@@ -1133,13 +1135,15 @@ void EditBox::paintEvent(QPaintEvent*) {
             this, [this] { updateScrollBars(); }, Qt::QueuedConnection);
 }
 
-void EditBox::notifyAccessibility(bool text) {
+void EditBox::notifyAccessibility(bool changed) {
     if (!QAccessible::isActive()) return;
-    if (text) {
+    if (changed) {
         QAccessibleEvent changed(this, QAccessible::TextUpdated);
         QAccessible::updateAccessibility(&changed);
     }
-    QAccessibleTextCursorEvent moved(this, static_cast<int>(surrounding().caret));
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(this);
+    QAccessibleTextInterface* text = iface ? iface->textInterface() : nullptr;
+    QAccessibleTextCursorEvent moved(this, text ? text->cursorPosition() : 0);
     QAccessible::updateAccessibility(&moved);
 }
 

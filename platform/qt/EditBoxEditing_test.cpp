@@ -236,6 +236,13 @@ INSTANTIATE_TEST_SUITE_P(
                 Bytes("ab"),
                 0,
                 0},
+        KeyCase{"AltChordTypesNothing",
+                Bytes("ab"),
+                1,
+                {{Qt::Key_A, Qt::AltModifier}},
+                Bytes("ab"),
+                1,
+                1},
         // Undo and redo.
         KeyCase{"CtrlZUndoesADelete",
                 Bytes("abc"),
