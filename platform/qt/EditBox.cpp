@@ -60,6 +60,9 @@ constexpr std::size_t kLayoutCache = 2048;
 constexpr int kWordLimit = 4096;
 // The horizontal scroll bar counts in pixels up to this; beyond it in larger units.
 constexpr double kScrollRange = 1e9;
+// Bytes the undo history may hold beyond the size of the text itself: enough for any typing, and
+// for the text a conversion replaced, but never a pile of earlier large texts.
+constexpr qint64 kUndoBytes = 64 << 20;
 // Bytes on either side of the caret that an input method sees.
 constexpr qint64 kSurrounding = 512;
 
@@ -107,6 +110,7 @@ void EditBox::setBytes(const QByteArray& bytes) {
     m_undo.push_back({0, bytes.size(), buffer.all(), m_caret, m_anchor, false, true});
     m_redo.clear();
     m_doc->setBytes(bytes);
+    trimUndo();
     m_layouts.clear();
     m_caret = m_anchor = 0;
     m_desiredX = -1;
@@ -361,6 +365,7 @@ void EditBox::replaceBytes(qint64 pos, qint64 removed, const QByteArray& bytes, 
     } else {
         m_undo.push_back(
             {pos, bytes.size(), m_doc->buffer().mid(pos, removed), m_caret, m_anchor, typing});
+        if (removed > (1 << 20)) trimUndo();
     }
     m_redo.clear();
     const TextDocument::Change change =
@@ -407,6 +412,15 @@ void EditBox::applyEdit(Edit& edit, std::vector<Edit>& opposite) {
     ensureCaretVisible();
 }
 
+void EditBox::trimUndo() {
+    qint64 held = 0;
+    for (const Edit& e : m_undo) held += e.other.size();
+    const qint64 allowed = std::max<qint64>(kUndoBytes, m_doc->size());
+    std::size_t drop = 0;
+    while (held > allowed && drop + 1 < m_undo.size()) held -= m_undo[drop++].other.size();
+    m_undo.erase(m_undo.begin(), m_undo.begin() + static_cast<std::ptrdiff_t>(drop));
+}
+
 void EditBox::undo() {
     if (m_undo.empty() || m_readOnly) return;
     Edit edit = std::move(m_undo.back());
@@ -439,6 +453,7 @@ void EditBox::textChanged(qint64 start, qint64 oldEnd, qint64 newEnd) {
     }
     m_preeditLayout.reset();
     updateScrollBars();
+    restartBlink();
     notifyAccessibility(true);
     viewport()->update();
 }
@@ -720,8 +735,9 @@ void EditBox::keyPressEvent(QKeyEvent* e) {
         }
     }
     const QString text = e->text();
+    const bool chord = mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     const bool printable =
-        !text.isEmpty() && !ctrl && std::none_of(text.begin(), text.end(), [](QChar c) {
+        !text.isEmpty() && !chord && std::none_of(text.begin(), text.end(), [](QChar c) {
             return c.unicode() < 0x20 || c.unicode() == 0x7F;
         });
     if (printable && !m_readOnly) return insertText(text.toUtf8(), /*typing=*/true);
@@ -1119,13 +1135,15 @@ void EditBox::paintEvent(QPaintEvent*) {
             this, [this] { updateScrollBars(); }, Qt::QueuedConnection);
 }
 
-void EditBox::notifyAccessibility(bool text) {
+void EditBox::notifyAccessibility(bool changed) {
     if (!QAccessible::isActive()) return;
-    if (text) {
+    if (changed) {
         QAccessibleEvent changed(this, QAccessible::TextUpdated);
         QAccessible::updateAccessibility(&changed);
     }
-    QAccessibleTextCursorEvent moved(this, static_cast<int>(surrounding().caret));
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(this);
+    QAccessibleTextInterface* text = iface ? iface->textInterface() : nullptr;
+    QAccessibleTextCursorEvent moved(this, text ? text->cursorPosition() : 0);
     QAccessible::updateAccessibility(&moved);
 }
 

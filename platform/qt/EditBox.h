@@ -147,6 +147,8 @@ private:
     // beep) when it has no place in it.
     void insertText(const QByteArray& utf8, bool typing);
     void applyEdit(Edit& edit, std::vector<Edit>& opposite);
+    // Forgets the oldest steps while the history holds more bytes than it may.
+    void trimUndo();
     void moveCaret(qint64 pos, Move move, bool keepX = false);
     void textChanged(qint64 start, qint64 oldEnd, qint64 newEnd);
 

@@ -236,6 +236,13 @@ INSTANTIATE_TEST_SUITE_P(
                 Bytes("ab"),
                 0,
                 0},
+        KeyCase{"AltChordTypesNothing",
+                Bytes("ab"),
+                1,
+                {{Qt::Key_A, Qt::AltModifier}},
+                Bytes("ab"),
+                1,
+                1},
         // Undo and redo.
         KeyCase{"CtrlZUndoesADelete",
                 Bytes("abc"),
@@ -388,6 +395,17 @@ TEST_F(Box, CopyOffersTheBytesOnceForEveryType) {
     EXPECT_EQ(own, box.bytes());
     EXPECT_EQ(own.constData(), box.bytes().constData()) << "the box's own buffer, shared";
     EXPECT_EQ(data->data(QStringLiteral("text/plain")).constData(), own.constData());
+}
+
+TEST_F(Box, SelectingOffersThePrimarySelection) {
+    QClipboard* clipboard = QApplication::clipboard();
+    if (!clipboard->supportsSelection()) GTEST_SKIP() << "no primary selection on this platform";
+    box.setBytes(Bytes("ab\0\xFF\r\ncd"));
+    box.setSelection(0, 0);
+    for (int i = 0; i < 4; ++i) QTest::keyClick(&box, Qt::Key_Right, kShift);
+    const QMimeData* data = clipboard->mimeData(QClipboard::Selection);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->data(QString::fromLatin1(EditBox::kBytesMimeType)), Bytes("ab\0\xFF"));
 }
 
 TEST_F(Box, MiddleClickPastesThePrimarySelectionByteForByte) {
@@ -558,6 +576,40 @@ TEST_F(Box, ScreenReadersGetTextCaretAndSelection) {
     editable->insertText(1, QStringLiteral("Z"));
     EXPECT_EQ(box.bytes(), Bytes("\xE3\x81\x82"
                                  "Zbc\xFF"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Box, UndoKeepsTheLastReplacedTextButNotAPileOfThem) {
+    // Large texts set one after another, as repeated conversions do.
+    const qsizetype size = 40 << 20;
+    for (const char c : {'a', 'b', 'c', 'd'}) box.setBytes(QByteArray(size, c));
+    box.undo();
+    EXPECT_EQ(box.bytes(), QByteArray(size, 'c'));
+    EXPECT_FALSE(box.isUndoAvailable()) << "older texts are forgotten";
+    box.redo();
+    EXPECT_EQ(box.bytes(), QByteArray(size, 'd'));
+}
+
+TEST_F(Box, CaretBlinksAndFocusShows) {
+    box.setBytes("text");
+    box.setSelection(2, 2);
+    const QRect caret = box.caretRect().translated(-box.viewport()->pos());
+    auto caretShot = [&] {
+        return box.viewport()->grab().toImage().copy(caret.adjusted(-1, 0, 1, 0));
+    };
+    const QImage first = caretShot();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return caretShot() != first; }, 3000)) << "the caret blinks";
+    const QImage focused = box.viewport()->grab().toImage();
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    other.setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !box.hasFocus(); }));
+    EXPECT_NE(box.viewport()->grab().toImage().pixelColor(0, 0), focused.pixelColor(0, 0))
+        << "the focus shows on the box's edge";
 }
 
 }  // namespace

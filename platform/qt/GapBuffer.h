@@ -24,6 +24,9 @@ public:
     // on one side of the gap, else copied into scratch.
     const char* span(qsizetype pos, qsizetype length, QByteArray& scratch) const;
 
+    // Moves the gap to pos, so that the bytes on either side of it lie in one piece.
+    void moveGapTo(qsizetype pos) { moveGap(pos); }
+
     void assign(const QByteArray& bytes);
     // Replaces bytes [pos, pos + removed) with length bytes from data.
     void replace(qsizetype pos, qsizetype removed, const char* data, qsizetype length);

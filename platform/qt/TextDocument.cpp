@@ -57,6 +57,9 @@ TextDocument::Change TextDocument::replace(qint64 pos, qint64 removed, const cha
     m_buffer.replace(pos, removed, bytes, length);
     change.newEnd = change.oldEnd - removed + length;
 
+    // The gap goes past the re-cut bytes (a chunk or two away), so that even a large paste is
+    // read where it lies rather than copied.
+    m_buffer.moveGapTo(change.newEnd);
     QByteArray scratch;
     const qint64 span = change.newEnd - change.start;
     const char* p = m_buffer.span(change.start, span, scratch);
