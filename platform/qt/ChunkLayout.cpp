@@ -85,9 +85,13 @@ ChunkLayout::ChunkLayout(const char* bytes, qint32 length, const TextCodec& code
 
     const char* p = bytes;
     const char* end = bytes + length;
+    bool preeditPlaced = false;
     while (true) {
         const auto at = static_cast<qint32>(p - bytes);
-        if (at == preedit.at && !preedit.text.isEmpty()) {
+        // At the first character start from its place on (a caret set inside a character by
+        // byte position still shows the preedit).
+        if (!preeditPlaced && at >= preedit.at && preedit.at >= 0 && !preedit.text.isEmpty()) {
+            preeditPlaced = true;
             flush(at);
             QTextLayout::FormatRange underline;
             underline.start = 0;

@@ -70,6 +70,46 @@ const char* const kTextFormats[] = {"text/plain;charset=utf-8", "text/plain", "U
 
 }  // namespace
 
+// The primary selection while the box owns it: it follows the box's selection and reads the
+// bytes when they are asked for, so that selecting a large text copies nothing.
+class SelectionOffer : public QMimeData {
+public:
+    explicit SelectionOffer(EditBox* box) : m_box(box) {}
+
+    void follow(qint64 from, qint64 to) {
+        m_from = from, m_to = to;
+        m_kept.reset();
+    }
+    // Called before the box's text changes: what was selected stays on offer.
+    void keep() {
+        if (!m_kept && m_box) m_kept = m_box->m_doc->buffer().mid(m_from, m_to - m_from);
+    }
+
+    QStringList formats() const override {
+        return {QString::fromLatin1(EditBox::kBytesMimeType),
+                QStringLiteral("text/plain;charset=utf-8"), QStringLiteral("text/plain")};
+    }
+    bool hasFormat(const QString& type) const override { return formats().contains(type); }
+
+protected:
+    QVariant retrieveData(const QString& type, QMetaType) const override {
+        QByteArray bytes;
+        if (m_kept)
+            bytes = *m_kept;
+        else if (m_box)
+            bytes = m_box->m_doc->buffer().mid(m_from, m_to - m_from);
+        if (type == QLatin1String(EditBox::kBytesMimeType) || !m_box) return bytes;
+        if (!formats().contains(type)) return {};
+        return m_box->codec().toUtf8(bytes);
+    }
+
+private:
+    QPointer<EditBox> m_box;
+    qint64 m_from = 0;
+    qint64 m_to = 0;
+    std::optional<QByteArray> m_kept;
+};
+
 EditBox::EditBox(QWidget* parent)
     : QAbstractScrollArea(parent),
       m_codec(&Utf8Codec()),
@@ -107,6 +147,7 @@ void EditBox::setBytes(const QByteArray& bytes) {
             return;
     }
     m_preedit.clear();
+    keepOfferedSelection();
     m_undo.push_back({0, bytes.size(), buffer.all(), m_caret, m_anchor, false, true});
     m_redo.clear();
     m_doc->setBytes(bytes);
@@ -368,6 +409,7 @@ void EditBox::replaceBytes(qint64 pos, qint64 removed, const QByteArray& bytes, 
         if (removed > (1 << 20)) trimUndo();
     }
     m_redo.clear();
+    keepOfferedSelection();
     const TextDocument::Change change =
         m_doc->replace(pos, removed, bytes.constData(), bytes.size());
     m_caret = m_anchor = pos + bytes.size();
@@ -392,6 +434,7 @@ void EditBox::insertText(const QByteArray& utf8, bool typing) {
 }
 
 void EditBox::applyEdit(Edit& edit, std::vector<Edit>& opposite) {
+    keepOfferedSelection();
     Edit back{edit.pos, edit.other.size(), {}, m_caret, m_anchor, false, edit.whole};
     if (edit.whole) {
         back.other = m_doc->buffer().all();
@@ -534,7 +577,19 @@ void EditBox::paste() { pasteFrom(QApplication::clipboard()->mimeData()); }
 void EditBox::offerPrimarySelection() {
     QClipboard* clipboard = QApplication::clipboard();
     if (!hasSelectedBytes() || !clipboard->supportsSelection()) return;
-    clipboard->setMimeData(mimeFor(selectedBytes()), QClipboard::Selection);
+    const qint64 from = std::min(m_caret, m_anchor), to = std::max(m_caret, m_anchor);
+    if (m_primary && clipboard->mimeData(QClipboard::Selection) == m_primary.data()) {
+        m_primary->follow(from, to);
+        return;
+    }
+    auto* offer = new SelectionOffer(this);
+    offer->follow(from, to);
+    m_primary = offer;
+    clipboard->setMimeData(offer, QClipboard::Selection);
+}
+
+void EditBox::keepOfferedSelection() {
+    if (m_primary) m_primary->keep();
 }
 
 void EditBox::dragEnterEvent(QDragEnterEvent* e) {

@@ -31,6 +31,7 @@ namespace platform {
 
 class BoxMetrics;
 class ChunkLayout;
+class SelectionOffer;
 class TextCodec;
 class TextDocument;
 
@@ -116,6 +117,8 @@ protected:
     void dropEvent(QDropEvent* e) override;
 
 private:
+    friend class SelectionOffer;
+
     // One undo step: `other` is what stands in [pos, pos + length) on the other side of it.
     struct Edit {
         qint64 pos;
@@ -158,7 +161,10 @@ private:
     std::optional<QByteArray> bytesFrom(const QMimeData* source) const;
     static bool canInsertFrom(const QMimeData* source);
     void pasteFrom(const QMimeData* source);
+    // Offers the selection as the X11 primary selection; its bytes are read only when another
+    // program asks, or kept just before the text changes.
     void offerPrimarySelection();
+    void keepOfferedSelection();
 
     int visibleLines() const;
     qint64 firstLine() const;
@@ -200,6 +206,7 @@ private:
     qint64 m_tripleClickTime = 0;
     QPoint m_tripleClickPoint;
     qint64 m_dropPos = -1;
+    QPointer<SelectionOffer> m_primary;
 };
 
 }  // namespace platform

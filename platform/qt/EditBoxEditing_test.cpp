@@ -406,6 +406,13 @@ TEST_F(Box, SelectingOffersThePrimarySelection) {
     const QMimeData* data = clipboard->mimeData(QClipboard::Selection);
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->data(QString::fromLatin1(EditBox::kBytesMimeType)), Bytes("ab\0\xFF"));
+    EXPECT_EQ(data->data(QStringLiteral("text/plain")), Bytes("ab\0\xEF\xBF\xBD"));
+    // What was selected stays on offer when the text then changes.
+    QTest::keyClick(&box, Qt::Key_Delete);
+    EXPECT_EQ(box.bytes(), Bytes("\r\ncd"));
+    data = clipboard->mimeData(QClipboard::Selection);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->data(QString::fromLatin1(EditBox::kBytesMimeType)), Bytes("ab\0\xFF"));
 }
 
 TEST_F(Box, MiddleClickPastesThePrimarySelectionByteForByte) {

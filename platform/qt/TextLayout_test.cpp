@@ -15,6 +15,7 @@
 #include "platform/qt/Chunker.h"
 #include "platform/qt/EditBox.h"
 #include "platform/qt/TextCodec.h"
+#include "platform/qt/TextDocument.h"
 
 using platform::TextCodec;
 
@@ -183,6 +184,65 @@ TEST(Chunker, AFinalLineEndIsFollowedByAnEmptyLine) {
     ASSERT_EQ(chunks.size(), 2u);
     EXPECT_EQ(chunks[0].eol, 2);
     EXPECT_EQ(chunks[1].bytes, 0);
+}
+
+// Checks that the document's chunks cover its bytes, end their lines where the bytes do and cut
+// lines only at cluster boundaries.
+void ExpectConsistent(const platform::TextDocument& doc, const QByteArray& want) {
+    const QByteArray text = doc.buffer().all();
+    ASSERT_EQ(text.toHex().toStdString(), want.toHex().toStdString());
+    const platform::ChunkIndex& index = doc.index();
+    ASSERT_EQ(index.byteCount(), text.size());
+    platform::ChunkIndex::Place p = index.first();
+    qsizetype lineStart = 0;
+    auto lineEndAt = [&](qsizetype from) {
+        qsizetype i = from;
+        while (i < text.size() && text[i] != '\r' && text[i] != '\n') ++i;
+        return i;
+    };
+    std::vector<qsizetype> boundaries = Boundaries(text.mid(lineStart, lineEndAt(0)));
+    do {
+        const platform::Chunk& c = index.chunk(p);
+        const qsizetype end = p.start + c.bytes;
+        if (c.eol > 0) {
+            ASSERT_EQ(lineEndAt(lineStart), end - c.eol) << "line end at " << end;
+            const bool crlf = text.mid(end - c.eol, c.eol) == "\r\n";
+            ASSERT_EQ(c.eol == 2, crlf);
+            if (c.eol == 1) {
+                ASSERT_FALSE(text[end - 1] == '\r' && end < text.size() && text[end] == '\n');
+            }
+            lineStart = end;
+            boundaries = Boundaries(text.mid(lineStart, lineEndAt(lineStart) - lineStart));
+        } else if (end < text.size()) {
+            ASSERT_NE(lineEndAt(lineStart), p.start + c.bytes - 1) << "a line end left inside";
+            ASSERT_TRUE(std::binary_search(boundaries.begin(), boundaries.end(), end - lineStart))
+                << "cut inside a cluster at " << end;
+        }
+    } while (index.next(p));
+    ASSERT_EQ(index.chunk(p).eol, 0);
+}
+
+TEST(TextDocument, RandomEditsKeepBytesAndChunksInStep) {
+    const platform::BoxMetrics metrics(QApplication::font());
+    platform::TextDocument doc(&platform::Utf8Codec(), &metrics);
+    QByteArray want = MixedText(20'000);
+    doc.setBytes(want);
+    ExpectConsistent(doc, want);
+    std::mt19937 rng(11);
+    const QByteArray source = MixedText(5'000);
+    for (int step = 0; step < 400; ++step) {
+        SCOPED_TRACE(step);
+        const qsizetype pos = want.isEmpty() ? 0 : rng() % (want.size() + 1);
+        const qsizetype removed =
+            rng() % 3 == 0 ? std::min<qsizetype>(rng() % 700, want.size() - pos)
+                           : (rng() % 2 ? 1 : 0) * std::min<qsizetype>(1, want.size() - pos);
+        const qsizetype from = rng() % source.size();
+        const QByteArray inserted = source.mid(from, rng() % 4 == 0 ? rng() % 2000 : rng() % 4);
+        want.replace(pos, removed, inserted);
+        doc.replace(pos, removed, inserted.constData(), inserted.size());
+        ExpectConsistent(doc, want);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
 }
 
 // --- Chunk index --------------------------------------------------------------------------------
