@@ -271,16 +271,48 @@ TEST(ConverterDlg, PaintsTheIconCentredOnlyWhileMinimised) {
     });
 }
 
-TEST(ConverterDlg, SystemMenuEndsWithTheAboutEntry) {
+TEST(ConverterDlg, SystemMenuHasTheCodePagesThenEndsWithTheAboutEntry) {
     CTestConverterDlg dlg;
     RunModal(dlg, [&](CTestConverterDlg& d) {
         const auto entries = pt::SystemMenuEntries(d);
-        ASSERT_EQ(entries.size(), 4u);
+        ASSERT_EQ(entries.size(), 5u);
         EXPECT_EQ(entries[0].nID, SC_MOVE);
         EXPECT_EQ(entries[1].nID, SC_CLOSE);
-        EXPECT_TRUE(entries[2].separator);
-        EXPECT_EQ(entries[3].nID, IDM_ABOUTBOX);
-        EXPECT_EQ(entries[3].text.View(), "ﾊﾞｰｼﾞｮﾝ情報(Quorvel) (&A)..."sv);
+        EXPECT_EQ(entries[2].text.View(), "文字コード(&K)"sv);
+        ASSERT_EQ(entries[2].popup.size(), 3u);
+        EXPECT_TRUE(entries[3].separator);
+        EXPECT_EQ(entries[4].nID, IDM_ABOUTBOX);
+        EXPECT_EQ(entries[4].text.View(), "ﾊﾞｰｼﾞｮﾝ情報(Quorvel) (&A)..."sv);
+
+        // The tests run in a UTF-8 or plain C locale, whose code page is UTF-8.
+        struct Want {
+            UINT nID;
+            std::string_view text;
+            bool checked;
+        };
+        const Want want[] = {{SC_CODEPAGE_UTF8, "UTF-8(&U)", true},
+                             {SC_CODEPAGE_SHIFT_JIS, "Shift_JIS(&S)", false},
+                             {SC_CODEPAGE_EUC_JP, "EUC-JP(&E)", false}};
+        for (std::size_t i = 0; i < 3; ++i) {
+            const pt::MenuEntry& e = entries[2].popup[i];
+            EXPECT_EQ(e.nID, want[i].nID) << i;
+            EXPECT_EQ(e.text.View(), want[i].text) << i;
+            EXPECT_TRUE(e.radio) << i;
+            EXPECT_EQ(e.checked, want[i].checked) << i;
+        }
+    });
+}
+
+TEST(ConverterDlg, AboutBoxHasNoCodePageEntry) {
+    CTestConverterDlg dlg;
+    RunModal(dlg, [&](CTestConverterDlg& d) {
+        std::vector<UINT> ids;
+        pt::OnNextModalRun([&](CDialog& about) {
+            for (const pt::MenuEntry& e : pt::SystemMenuEntries(about)) ids.push_back(e.nID);
+            pt::PressKey(pt::Key::Escape);
+        });
+        d.SendMessage(WM_SYSCOMMAND, IDM_ABOUTBOX);
+        EXPECT_EQ(ids, (std::vector<UINT>{SC_MOVE, SC_CLOSE})) << "it has no edit box";
     });
 }
 

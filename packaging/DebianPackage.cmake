@@ -21,8 +21,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# dpkg-shlibdeps (dpkg-dev) works out the libraries' packages from the executable: Qt 6 and
-# QScintilla for Qt 6 among them. The fonts are only named, so they are listed by hand.
+# dpkg-shlibdeps (dpkg-dev) works out the libraries' packages from the executable: Qt 6's among
+# them. The fonts are only named, so they are listed by hand.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-ipafont-gothic)
 # Qt's Wayland platform, so that the window opens on a Wayland desktop too; an X11-only system

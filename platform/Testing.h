@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/CString.h"
@@ -28,7 +29,7 @@ void OnNextModalRun(std::function<void(CDialog&)> fn);
 // Lets the event loop deliver what is queued, posted messages included.
 void ProcessEvents();
 
-enum class Key { Return, Enter, Escape, Tab, F4 };
+enum class Key { Return, Enter, Escape, Tab, F4, Left, Right, Backspace, A, C, V };
 enum Modifier : unsigned { None = 0, Shift = 1, Ctrl = 2, Alt = 4 };
 
 // A key press and release sent to whatever widget has the keyboard focus.
@@ -74,12 +75,29 @@ Image IconPixels(HICON icon, int cx, int cy);
 // The number of different colours in an icon's picture of that size, transparency included.
 int IconColourCount(HICON icon, int cx, int cy);
 
+// What an edit box shows, as its accessibility interface reads it out (UTF-8): its characters in
+// the box's code page, U+FFFD for each byte drawn as a mark.
+std::string ShownText(CWnd& box);
+// The name of an edit box's code page ("UTF-8", "Shift_JIS", "EUC-JP").
+std::string CodePageName(CWnd& box);
+// The caret of an edit box, as a byte offset.
+long CaretPosition(CWnd& box);
+// The clipboard's text/plain (UTF-8), and plain text put there as another program would.
+std::string ClipboardText();
+void SetClipboardText(std::string_view utf8);
+
 // The entries of the system menu as the caption's pop-up would show them.
 struct MenuEntry {
     bool separator;
-    UINT nID;
+    UINT nID;      // (UINT)-1 for a pop-up
     CString text;  // UTF-8, "&" kept
+    bool checked = false;
+    bool radio = false;  // one of an exclusive group
+    std::vector<MenuEntry> popup;
 };
 std::vector<MenuEntry> SystemMenuEntries(CWnd& dialog);
+// Chooses the system menu's entry with command nID, in a pop-up too, as a click on it would, and
+// lets the command arrive. False when the menu has no such entry enabled.
+bool ChooseSystemMenuEntry(CWnd& dialog, UINT nID);
 
 }  // namespace platform::testing

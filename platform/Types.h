@@ -31,6 +31,9 @@ using HWND = WindowRecord*;
 class DeviceContext;  // a surface being painted
 using HDC = DeviceContext*;
 
+class CMenu;  // menus are the platform's own model, so a menu's handle is the menu
+using HMENU = CMenu*;
+
 struct ResourceModule;  // the resources one executable carries
 using HINSTANCE = const ResourceModule*;
 
@@ -78,6 +81,10 @@ inline constexpr UINT ID_HELP = 0xE146;
 // System commands; the low four bits are the platform's own, so handlers mask them off.
 inline constexpr UINT SC_MOVE = 0xF010;
 inline constexpr UINT SC_CLOSE = 0xF060;
+// The platform's own system commands, with no classic counterpart: the edit boxes' code page.
+inline constexpr UINT SC_CODEPAGE_UTF8 = 0xEF10;
+inline constexpr UINT SC_CODEPAGE_SHIFT_JIS = 0xEF20;
+inline constexpr UINT SC_CODEPAGE_EUC_JP = 0xEF30;
 
 // WM_SETICON's wParam.
 inline constexpr WPARAM ICON_SMALL = 0;
@@ -85,7 +92,13 @@ inline constexpr WPARAM ICON_BIG = 1;
 
 // Menu item flags.
 inline constexpr UINT MF_STRING = 0x0000;
+inline constexpr UINT MF_BYCOMMAND = 0x0000;
+inline constexpr UINT MF_UNCHECKED = 0x0000;
 inline constexpr UINT MF_GRAYED = 0x0001;
+inline constexpr UINT MF_CHECKED = 0x0008;
+inline constexpr UINT MF_POPUP = 0x0010;
+inline constexpr UINT MFT_RADIOCHECK = 0x0200;
+inline constexpr UINT MF_BYPOSITION = 0x0400;
 inline constexpr UINT MF_SEPARATOR = 0x0800;
 
 // GetSystemMetrics indices.

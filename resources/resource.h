@@ -38,5 +38,10 @@ constexpr bool AllDifferent(const T (&values)[N]) {
     return true;
 }
 static_assert(AllDifferent(kResources));
+// The program's system-menu commands and the platform's, compared as handlers see them.
+constexpr UINT kSystemCommands[] = {
+    IDM_ABOUTBOX & 0xFFF0, SC_MOVE,           SC_CLOSE, SC_CODEPAGE_UTF8,
+    SC_CODEPAGE_SHIFT_JIS, SC_CODEPAGE_EUC_JP};
+static_assert(AllDifferent(kSystemCommands));
 static_assert(AllDifferent(kConverterControls));
 }  // namespace resource_ids

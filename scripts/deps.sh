@@ -22,13 +22,14 @@ ensure_packages() {
 }
 
 # What building the program needs.
-BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libqscintilla2-qt6-dev
+BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev
                 fonts-ipafont-gothic libgl-dev)
 # The icon's larger pictures are drawn from its SVG; start-up asks libxcb whether X answers.
 BUILD_PACKAGES+=(librsvg2-bin libxcb1-dev)
 # What the test suite needs on top: GoogleTest, an X server and the tools that drive it.
 TEST_PACKAGES=(libgtest-dev libgmock-dev xvfb xauth xdotool xclip x11-utils imagemagick python3
-               desktop-file-utils appstream dpkg-dev binutils)
+               desktop-file-utils appstream dpkg-dev binutils
+               locales)  # the ja_JP sources and charmaps that localedef makes test locales from
 # The desktop around the window: a window manager, a Wayland compositor and Qt's platform for it,
 # a dark GTK theme, the accessibility bus and its Python client, and the packager's checkers.
 TEST_PACKAGES+=(openbox weston qt6-wayland qt6-gtk-platformtheme dbus-daemon at-spi2-core

@@ -4,6 +4,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontDatabase>
@@ -342,19 +343,40 @@ QMenu* DialogFrame::buildSystemMenu() {
     auto* menu = new QMenu(this);
     menu->setFont(font());  // a pop-up is a window of its own and inherits nothing by itself
     if (!m_systemMenu) return menu;
-    for (const MenuItem& item : m_systemMenu->Items()) {
-        if (item.nFlags & MF_SEPARATOR) {
-            menu->addSeparator();
-            continue;
+    auto addItems = [this](auto& self, QMenu* into, const CMenu& model) -> void {
+        QActionGroup* radios = nullptr;  // the group of the radio entries next to each other
+        for (const MenuItem& item : model.Items()) {
+            if (!(item.nFlags & MFT_RADIOCHECK)) radios = nullptr;
+            if (item.nFlags & MF_SEPARATOR) {
+                into->addSeparator();
+                continue;
+            }
+            // CMenu's "&" and "\t" mean what QAction's do, so the text passes through unchanged.
+            const QString text = FromUtf8(item.strText.View());
+            if (item.pPopup) {
+                QMenu* sub = into->addMenu(text);
+                sub->setFont(into->font());
+                sub->setEnabled(!(item.nFlags & MF_GRAYED));
+                self(self, sub, *item.pPopup);
+                continue;
+            }
+            QAction* action = into->addAction(text);
+            const bool moveThatCannotWork =
+                item.nID == SC_MOVE && !canMoveByKeyboard(QGuiApplication::platformName());
+            action->setEnabled(!(item.nFlags & MF_GRAYED) && !moveThatCannotWork);
+            if (item.nFlags & (MF_CHECKED | MFT_RADIOCHECK)) {
+                action->setCheckable(true);
+                action->setChecked(item.nFlags & MF_CHECKED);
+            }
+            if (item.nFlags & MFT_RADIOCHECK) {
+                if (!radios) radios = new QActionGroup(into);
+                radios->addAction(action);
+            }
+            const UINT nID = static_cast<UINT>(item.nID);
+            connect(action, &QAction::triggered, this, [this, nID] { postSysCommand(nID); });
         }
-        // CMenu's "&" and "\t" mean what QAction's do, so the text passes through unchanged.
-        QAction* action = menu->addAction(FromUtf8(item.strText.View()));
-        const bool moveThatCannotWork =
-            item.nID == SC_MOVE && !canMoveByKeyboard(QGuiApplication::platformName());
-        action->setEnabled(!(item.nFlags & MF_GRAYED) && !moveThatCannotWork);
-        const UINT nID = static_cast<UINT>(item.nID);
-        connect(action, &QAction::triggered, this, [this, nID] { postSysCommand(nID); });
-    }
+    };
+    addItems(addItems, menu, *m_systemMenu);
     return menu;
 }
 

@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontDatabase>
@@ -121,6 +122,39 @@ TEST_F(DialogFrameTest, TriggeringAnEntrySendsItsCommandFromTheEventLoop) {
                                      "the menu's own signal";
     QApplication::processEvents();
     EXPECT_EQ(commands, (std::vector<UINT>{SC_MOVE, SC_CLOSE, kAboutId}));
+}
+
+TEST_F(DialogFrameTest, MenuShowsPopUpsWithTheirRadioEntriesChecked) {
+    auto* popup = new CMenu;
+    popup->AppendMenu(MF_STRING | MFT_RADIOCHECK, 0x40, "One");
+    popup->AppendMenu(MF_STRING | MFT_RADIOCHECK, 0x50, "Two");
+    popup->AppendMenu(MF_STRING | MF_CHECKED, 0x60, "Alone");
+    sysMenu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(popup->GetSafeHmenu()), "Pop-up(&P)");
+    sysMenu.CheckMenuRadioItem(0x40, 0x50, 0x50, MF_BYCOMMAND);
+
+    std::unique_ptr<QMenu> menu(frame.buildSystemMenu());
+    const QList<QAction*> actions = menu->actions();
+    ASSERT_EQ(actions.size(), 5);
+    QMenu* sub = actions[4]->menu();
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(actions[4]->text(), QStringLiteral("Pop-up(&P)"));
+    EXPECT_EQ(sub->font(), frame.font());
+    const QList<QAction*> entries = sub->actions();
+    ASSERT_EQ(entries.size(), 3);
+    for (QAction* a : entries) EXPECT_TRUE(a->isCheckable()) << a->text().toStdString();
+    EXPECT_FALSE(entries[0]->isChecked());
+    EXPECT_TRUE(entries[1]->isChecked());
+    EXPECT_TRUE(entries[2]->isChecked());
+    ASSERT_NE(entries[0]->actionGroup(), nullptr);
+    EXPECT_EQ(entries[0]->actionGroup(), entries[1]->actionGroup());
+    EXPECT_TRUE(entries[0]->actionGroup()->isExclusive());
+    EXPECT_EQ(entries[2]->actionGroup(), nullptr) << "a plain check mark is in no group";
+    EXPECT_FALSE(actions[0]->isCheckable()) << "entries without a mark show none";
+
+    entries[0]->trigger();
+    EXPECT_FALSE(entries[1]->isChecked()) << "the group moves the mark at once";
+    QApplication::processEvents();
+    EXPECT_EQ(commands, std::vector<UINT>{0x40});
 }
 
 TEST_F(DialogFrameTest, CloseButtonSendsScClose) {

@@ -1,23 +1,36 @@
 #include "platform/qt/EditBox.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDateTime>
+#include <QDrag>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleHints>
 
 #include <algorithm>
-#include <cstdint>
-#include <vector>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+#include "platform/qt/BoxMetrics.h"
+#include "platform/qt/ChunkLayout.h"
+#include "platform/qt/EditBoxAccessible.h"
+#include "platform/qt/TextCodec.h"
+#include "platform/qt/TextDocument.h"
 
 namespace platform {
 
 namespace {
 
-// What a key press means to the box. The dialog's keys must reach the dialog untouched, and the
-// clipboard keys must not reach the editor's own commands, which turn zero bytes into spaces.
+// What a key press means to the box. The dialog's keys must reach the dialog untouched.
 enum class KeyRole { Dialog, InsertTab, Copy, Cut, Paste, Editor };
 
 KeyRole RoleOf(const QKeyEvent* e) {
@@ -39,217 +52,592 @@ KeyRole RoleOf(const QKeyEvent* e) {
     return KeyRole::Editor;
 }
 
-// Lines longer than this are styled character by character (see styleLongLines). Shorter ones keep
-// one style, so that sequences that shape together (combining marks) are drawn together.
-constexpr long kLongLine = 1000;
-// Measured pieces the editor keeps: enough for the distinct characters of a large text.
-constexpr long kPositionCacheSize = 4096;
+// Space between the frame and the text, in pixels.
+constexpr int kMargin = 2;
+// Layouts kept beyond those on screen before the cache starts afresh.
+constexpr std::size_t kLayoutCache = 2048;
+// How far a move by word looks before it stops anyway, in clusters.
+constexpr int kWordLimit = 4096;
+// The horizontal scroll bar counts in pixels up to this; beyond it in larger units.
+constexpr double kScrollRange = 1e9;
+// Bytes the undo history may hold beyond the size of the text itself: enough for any typing, and
+// for the text a conversion replaced, but never a pile of earlier large texts.
+constexpr qint64 kUndoBytes = 64 << 20;
+// Bytes on either side of the caret that an input method sees.
+constexpr qint64 kSurrounding = 512;
 
-// Scintilla sizes are in hundredths of a point.
-constexpr double kSizeMultiplier = 100.0;
+const char* const kTextFormats[] = {"text/plain;charset=utf-8", "text/plain", "UTF8_STRING"};
 
 }  // namespace
 
-EditBox::EditBox(QWidget* parent) : QsciScintilla(parent) {
-    // Bytes, not characters: UTF-8 decides only how valid sequences are drawn, and everything
-    // else stays in the document as it came.
-    SendScintilla(SCI_SETCODEPAGE, SC_CP_UTF8);
-    SendScintilla(SCI_SETEOLMODE, SC_EOL_LF);
-    SendScintilla(SCI_SETPASTECONVERTENDINGS, 0L);
-    // Control characters and bytes that are not UTF-8 are drawn as named blobs ("NUL", "xE3").
-    SendScintilla(SCI_SETCONTROLCHARSYMBOL, 0L);
-    // DEL is not among the editor's control characters and would otherwise be a missing glyph.
-    SendScintilla(SCI_SETREPRESENTATION, "\x7F", "DEL");
+// The primary selection while the box owns it: it follows the box's selection and reads the
+// bytes when they are asked for, so that selecting a large text copies nothing.
+class SelectionOffer : public QMimeData {
+public:
+    explicit SelectionOffer(EditBox* box) : m_box(box) {}
 
-    // A 1 MiB text encodes to a 3 MiB line; shaped as one text that takes seconds to show.
-    SendScintilla(SCI_SETLEXER, SCLEX_CONTAINER);
-    SendScintilla(SCI_SETPOSITIONCACHE, kPositionCacheSize);
-    connect(this, &QsciScintillaBase::SCN_STYLENEEDED, this, &EditBox::styleLongLines);
+    void follow(qint64 from, qint64 to) {
+        m_from = from, m_to = to;
+        m_kept.reset();
+    }
+    // Called before the box's text changes: what was selected stays on offer.
+    void keep() {
+        if (!m_kept && m_box) m_kept = m_box->m_doc->buffer().mid(m_from, m_to - m_from);
+    }
 
-    // A plain edit box, not a code editor.
-    for (int margin = 0; margin < SendScintilla(SCI_GETMARGINS); ++margin)
-        SendScintilla(SCI_SETMARGINWIDTHN, static_cast<unsigned long>(margin), 0L);
-    setFolding(NoFoldStyle);
-    setWrapMode(WrapNone);
-    setAutoIndent(false);
-    setBraceMatching(NoBraceMatch);
-    setCaretLineVisible(false);
-    setAutoCompletionSource(AcsNone);
-    setAutoCompletionThreshold(-1);
-    setCallTipsStyle(CallTipsNone);
-    setIndentationGuides(false);
-    SendScintilla(SCI_USEPOPUP, 0L);
+    QStringList formats() const override {
+        return {QString::fromLatin1(EditBox::kBytesMimeType),
+                QStringLiteral("text/plain;charset=utf-8"), QStringLiteral("text/plain")};
+    }
+    bool hasFormat(const QString& type) const override { return formats().contains(type); }
 
-    // Scroll bars only as the text needs them: the horizontal one otherwise assumes a fixed
-    // width and shows for short lines too.
-    SendScintilla(SCI_SETHSCROLLBAR, 1L);
-    SendScintilla(SCI_SETVSCROLLBAR, 1L);
-    SendScintilla(SCI_SETSCROLLWIDTH, 1L);
-    SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1L);
+protected:
+    QVariant retrieveData(const QString& type, QMetaType) const override {
+        QByteArray bytes;
+        if (m_kept)
+            bytes = *m_kept;
+        else if (m_box)
+            bytes = m_box->m_doc->buffer().mid(m_from, m_to - m_from);
+        if (type == QLatin1String(EditBox::kBytesMimeType) || !m_box) return bytes;
+        if (!formats().contains(type)) return {};
+        return m_box->codec().toUtf8(bytes);
+    }
+
+private:
+    QPointer<EditBox> m_box;
+    qint64 m_from = 0;
+    qint64 m_to = 0;
+    std::optional<QByteArray> m_kept;
+};
+
+EditBox::EditBox(QWidget* parent)
+    : QAbstractScrollArea(parent),
+      m_codec(&Utf8Codec()),
+      m_metrics(std::make_unique<BoxMetrics>(font())),
+      m_doc(std::make_unique<TextDocument>(m_codec, m_metrics.get())) {
+    InstallEditBoxAccessibility();
+    setAttribute(Qt::WA_InputMethodEnabled);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setBackgroundRole(QPalette::Base);
+    setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-
-    setBoxFont(font());
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (m_settingScroll) return;
+        m_scrollX = value * m_scrollUnit;
+        viewport()->update();
+    });
+    updateScrollBars();
 }
 
-QByteArray EditBox::bytes() const {
-    const long length = SendScintilla(SCI_GETLENGTH);
-    if (length <= 0) return {};
-    // The character pointer makes the buffer contiguous and gives it without a copy into Qt text.
-    const auto* data = static_cast<const char*>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
-    return QByteArray(data, static_cast<qsizetype>(length));
-}
+EditBox::~EditBox() = default;
+
+// --- Bytes --------------------------------------------------------------------------------------
+
+QByteArray EditBox::bytes() const { return m_doc->buffer().all(); }
 
 void EditBox::setBytes(const QByteArray& bytes) {
-    // Keeping the old text for undo would only be thrown away below.
-    SendScintilla(SCI_SETUNDOCOLLECTION, 0L);
-    SendScintilla(SCI_CLEARALL);
-    if (!bytes.isEmpty())
-        SendScintilla(SCI_APPENDTEXT, static_cast<std::uintptr_t>(bytes.size()), bytes.constData());
-    // Styled before anything lays the text out: moving the caret below measures the first line.
-    styleLongLines(static_cast<int>(bytes.size()));
-    SendScintilla(SCI_SETUNDOCOLLECTION, 1L);
-    SendScintilla(SCI_EMPTYUNDOBUFFER);
-    SendScintilla(SCI_SETSAVEPOINT);
-    SendScintilla(SCI_GOTOPOS, 0L);
-    // The tracked width only ever grows; start it again so a bar left by longer lines goes.
-    SendScintilla(SCI_SETSCROLLWIDTH, 1L);
+    const GapBuffer& buffer = m_doc->buffer();
+    if (bytes.size() == buffer.size()) {
+        const QByteArray held = buffer.all();
+        if (std::memcmp(held.constData(), bytes.constData(),
+                        static_cast<std::size_t>(bytes.size())) == 0)
+            return;
+    }
+    m_preedit.clear();
+    keepOfferedSelection();
+    m_undo.push_back({0, bytes.size(), buffer.all(), m_caret, m_anchor, false, true});
+    m_redo.clear();
+    m_doc->setBytes(bytes);
+    trimUndo();
+    m_layouts.clear();
+    m_caret = m_anchor = 0;
+    m_desiredX = -1;
+    m_scrollX = 0;
+    textChanged(0, 0, 0);
+    verticalScrollBar()->setValue(0);
+    ensureCaretVisible();
+}
+
+QByteArray EditBox::selectedBytes() const {
+    const qint64 from = std::min(m_caret, m_anchor), to = std::max(m_caret, m_anchor);
+    return m_doc->buffer().mid(from, to - from);
 }
 
 void EditBox::setBoxFont(const QFont& font) {
-    const QByteArray family = font.family().toUtf8();
-    double points = font.pointSizeF();
-    if (points <= 0) points = font.pixelSize() * 72.0 / logicalDpiY();
-    SendScintilla(SCI_STYLESETFONT, static_cast<std::uintptr_t>(STYLE_DEFAULT), family.constData());
-    SendScintilla(SCI_STYLESETSIZEFRACTIONAL, static_cast<unsigned long>(STYLE_DEFAULT),
-                  static_cast<long>(points * kSizeMultiplier + 0.5));
-    SendScintilla(SCI_STYLESETWEIGHT, static_cast<unsigned long>(STYLE_DEFAULT),
-                  static_cast<long>(font.weight()));
-    SendScintilla(SCI_STYLESETITALIC, static_cast<unsigned long>(STYLE_DEFAULT),
-                  static_cast<long>(font.italic()));
-    SendScintilla(SCI_STYLECLEARALL);
+    setFont(font);
+    m_metrics = std::make_unique<BoxMetrics>(font);
+    m_doc->relayout(m_codec, m_metrics.get());
+    m_layouts.clear();
+    m_preeditLayout.reset();
+    updateScrollBars();
+    viewport()->update();
 }
 
-void EditBox::styleLongLines(int endPosition) {
-    const long firstLine = SendScintilla(SCI_LINEFROMPOSITION, SendScintilla(SCI_GETENDSTYLED));
-    const long lastLine = SendScintilla(SCI_LINEFROMPOSITION, static_cast<long>(endPosition));
-    const long start = SendScintilla(SCI_POSITIONFROMLINE, firstLine);
-    const long lineCount = SendScintilla(SCI_GETLINECOUNT);
-    const long end = lastLine + 1 < lineCount ? SendScintilla(SCI_POSITIONFROMLINE, lastLine + 1)
-                                              : SendScintilla(SCI_GETLENGTH);
-    if (end <= start) return;
-    const auto* text =
-        static_cast<const unsigned char*>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER)) + start;
-    QByteArray styles(static_cast<qsizetype>(end - start), '\0');
-    char* style = styles.data();
-    for (long line = firstLine; line <= lastLine; ++line) {
-        const long from = SendScintilla(SCI_POSITIONFROMLINE, line) - start;
-        const long to = SendScintilla(SCI_GETLINEENDPOSITION, line) - start;
-        if (to - from <= kLongLine) continue;
-        char current = 0;
-        for (long i = from; i < to; ++i) {
-            if ((text[i] & 0xC0) != 0x80) current ^= 1;  // a character starts at a non-trail byte
-            style[i] = current;
-        }
-    }
-    SendScintilla(SCI_STARTSTYLING, start, 0L);
-    SendScintilla(SCI_SETSTYLINGEX, static_cast<unsigned long>(styles.size()), styles.constData());
-}
+QFont EditBox::boxFont() const { return m_metrics->font(); }
 
-bool EditBox::hasSelectedBytes() const { return SendScintilla(SCI_GETSELECTIONEMPTY) == 0; }
-
-QByteArray EditBox::selectedBytes() const {
-    // Read from the document itself: the editor's own selection copy turns zero bytes into
-    // spaces, as its clipboard code expects C strings.
-    struct Range {
-        long start;
-        long end;
+void EditBox::setCodec(const TextCodec& codec) {
+    m_codec = &codec;
+    m_doc->relayout(m_codec, m_metrics.get());
+    m_layouts.clear();
+    m_preeditLayout.reset();
+    // The caret stays on a boundary of the new code page's clusters.
+    const qint64 caret = m_caret, anchor = m_anchor;
+    auto snap = [this](qint64 pos) {
+        const qint64 before = previousCluster(nextCluster(pos));
+        return before <= pos ? before : previousCluster(pos);
     };
-    std::vector<Range> ranges;
-    const long count = SendScintilla(SCI_GETSELECTIONS);
-    for (long i = 0; i < count; ++i) {
-        const auto n = static_cast<unsigned long>(i);
-        ranges.push_back(
-            {SendScintilla(SCI_GETSELECTIONNSTART, n), SendScintilla(SCI_GETSELECTIONNEND, n)});
-    }
-    std::sort(ranges.begin(), ranges.end(),
-              [](const Range& a, const Range& b) { return a.start < b.start; });
-    // A rectangle's rows come as lines, as the editor itself copies them.
-    const bool rectangular = SendScintilla(SCI_SELECTIONISRECTANGLE) != 0;
-    QByteArray text;
-    for (const Range& range : ranges) {
-        const long length = range.end - range.start;
-        if (length > 0) {
-            // The range is copied with a terminating zero byte after it.
-            const qsizetype at = text.size();
-            text.resize(at + length + 1);
-            SendScintilla(SCI_GETTEXTRANGE, range.start, range.end, text.data() + at);
-            text.chop(1);
+    m_caret = snap(caret);
+    m_anchor = anchor == caret ? m_caret : snap(anchor);
+    updateScrollBars();
+    ensureCaretVisible();
+    viewport()->update();
+}
+
+void EditBox::setReadOnly(bool readOnly) {
+    m_readOnly = readOnly;
+    setAttribute(Qt::WA_InputMethodEnabled, !readOnly);
+}
+
+void EditBox::setSelection(qsizetype anchor, qsizetype caret) {
+    const qint64 size = m_doc->size();
+    m_anchor = std::clamp<qint64>(anchor, 0, size);
+    m_caret = std::clamp<qint64>(caret, 0, size);
+    m_desiredX = -1;
+    ensureCaretVisible();
+    offerPrimarySelection();
+    notifyAccessibility(false);
+    viewport()->update();
+}
+
+void EditBox::selectAll() {
+    m_anchor = 0;
+    m_caret = m_doc->size();
+    ensureCaretVisible();
+    offerPrimarySelection();
+    notifyAccessibility(false);
+    viewport()->update();
+}
+
+// --- Layout -------------------------------------------------------------------------------------
+
+ChunkLayout& EditBox::layoutOf(const ChunkIndex::Place& place) const {
+    const Chunk& chunk = m_doc->index().chunk(place);
+    const qint32 content = chunk.bytes - chunk.eol;
+    const bool preedit = !m_preedit.isEmpty() && m_caret >= place.start &&
+                         m_caret <= place.start + content &&
+                         m_doc->index().byPosition(m_caret).chunk == place.chunk;
+    ChunkLayout* layout = nullptr;
+    if (preedit) {
+        if (!m_preeditLayout || m_preeditChunk != place.start) {
+            QByteArray scratch;
+            const char* p = m_doc->buffer().span(place.start, content, scratch);
+            ChunkLayout::Preedit inline_{static_cast<qint32>(m_caret - place.start), m_preedit,
+                                         m_preeditCursor};
+            m_preeditLayout =
+                std::make_unique<ChunkLayout>(p, content, *m_codec, *m_metrics, &inline_);
+            m_preeditChunk = place.start;
         }
-        if (rectangular) text.append('\n');
+        layout = m_preeditLayout.get();
+    } else {
+        auto it = m_layouts.find(place.start);
+        if (it == m_layouts.end() || it->second->length() != content) {
+            if (m_layouts.size() > kLayoutCache) m_layouts.clear();
+            QByteArray scratch;
+            const char* p = m_doc->buffer().span(place.start, content, scratch);
+            it = m_layouts
+                     .insert_or_assign(place.start, std::make_unique<ChunkLayout>(
+                                                        p, content, *m_codec, *m_metrics))
+                     .first;
+        }
+        layout = it->second.get();
     }
-    return text;
+    const auto width = static_cast<float>(layout->width());
+    if (!chunk.exact || chunk.width != width) {
+        m_doc->setExactWidth(place, width);
+        m_widthsChanged = true;
+    }
+    return *layout;
 }
 
-void EditBox::replaceSelectionBytes(const QByteArray& bytes) {
-    SendScintilla(SCI_BEGINUNDOACTION);
-    SendScintilla(SCI_REPLACESEL, static_cast<std::uintptr_t>(0), "");
-    // Added with its length, so zero bytes and line ends go in as they are.
-    if (!bytes.isEmpty())
-        SendScintilla(SCI_ADDTEXT, static_cast<std::uintptr_t>(bytes.size()), bytes.constData());
-    SendScintilla(SCI_ENDUNDOACTION);
-    SendScintilla(SCI_SCROLLCARET);
+double EditBox::xInLine(qint64 pos) const {
+    const ChunkIndex& index = m_doc->index();
+    const ChunkIndex::Place place = index.byPosition(pos);
+    const ChunkIndex::Place start = index.byLine(place.line);
+    const ChunkLayout& layout = layoutOf(place);
+    const auto rel = static_cast<qint32>(std::min<qint64>(pos - place.start, layout.length()));
+    if (!m_preedit.isEmpty() && pos == m_caret && place.start == m_preeditChunk)
+        return place.x - start.x + layout.preeditCaretX();
+    return place.x - start.x + layout.xOf(rel);
 }
 
-bool EditBox::clipboardCanPaste() const {
-    const QMimeData* data = QApplication::clipboard()->mimeData();
-    return data && canInsertFromMimeData(data);
+qint64 EditBox::positionInLine(qint64 line, double x) const {
+    const ChunkIndex& index = m_doc->index();
+    const ChunkIndex::Place place = index.byX(line, x);
+    const ChunkIndex::Place start = index.byLine(line);
+    const ChunkLayout& layout = layoutOf(place);
+    return place.start + layout.byteAt(x - (place.x - start.x));
+}
+
+qint64 EditBox::positionAt(const QPoint& p) const {
+    const qint64 lines = m_doc->index().lineCount();
+    const double row = std::floor((p.y() - kMargin) / m_metrics->lineHeight());
+    const qint64 line =
+        std::clamp<qint64>(firstLine() + static_cast<qint64>(std::max(-1e12, row)), 0, lines - 1);
+    return positionInLine(line, p.x() - kMargin + m_scrollX);
+}
+
+qint64 EditBox::nextCluster(qint64 pos) const {
+    const ChunkIndex& index = m_doc->index();
+    const ChunkIndex::Place place = index.byPosition(pos);
+    const Chunk& chunk = index.chunk(place);
+    const qint64 content = chunk.bytes - chunk.eol;
+    const qint64 rel = pos - place.start;
+    if (rel < content) {
+        const qint32 next = layoutOf(place).nextStop(static_cast<qint32>(rel));
+        return place.start + (next < 0 ? content : next);
+    }
+    return chunk.eol > 0 ? place.start + chunk.bytes : std::min(pos, m_doc->size());
+}
+
+qint64 EditBox::previousCluster(qint64 pos) const {
+    if (pos <= 0) return 0;
+    const ChunkIndex& index = m_doc->index();
+    ChunkIndex::Place place = index.byPosition(pos);
+    qint64 rel = pos - place.start;
+    if (rel == 0) {
+        place = index.byIndex(place.chunk - 1);
+        const Chunk& chunk = index.chunk(place);
+        if (chunk.eol > 0) return place.start + chunk.bytes - chunk.eol;
+        rel = chunk.bytes;
+    }
+    const Chunk& chunk = index.chunk(place);
+    const qint64 content = chunk.bytes - chunk.eol;
+    if (rel > content) return place.start + content;
+    const qint32 previous = layoutOf(place).previousStop(static_cast<qint32>(rel));
+    return place.start + std::max<qint32>(previous, 0);
+}
+
+qint64 EditBox::previousCharacter(qint64 pos) const {
+    const qint64 cluster = previousCluster(pos);
+    const ChunkIndex& index = m_doc->index();
+    const ChunkIndex::Place place = index.byPosition(cluster);
+    const Chunk& chunk = index.chunk(place);
+    if (cluster >= place.start + chunk.bytes - chunk.eol) return cluster;  // a line end
+    // The cluster's last character, read forwards from its start.
+    QByteArray scratch;
+    const char* p = m_doc->buffer().span(cluster, pos - cluster, scratch);
+    const char* end = p + (pos - cluster);
+    qint64 last = cluster;
+    for (const char* q = p; q < end;) {
+        last = cluster + (q - p);
+        q += m_codec->next(q, end).length;
+    }
+    return last;
+}
+
+int EditBox::classAt(qint64 pos) const {
+    const ChunkIndex& index = m_doc->index();
+    const ChunkIndex::Place place = index.byPosition(pos);
+    const Chunk& chunk = index.chunk(place);
+    if (pos - place.start >= chunk.bytes - chunk.eol) return -1;  // a line end
+    return static_cast<int>(layoutOf(place).classAt(static_cast<qint32>(pos - place.start)));
+}
+
+qint64 EditBox::nextWord(qint64 pos) const {
+    const qint64 size = m_doc->size();
+    if (pos >= size) return size;
+    const int start = classAt(pos);
+    if (start < 0) return nextCluster(pos);
+    int steps = 0;
+    while (pos < size && classAt(pos) == start && ++steps < kWordLimit) pos = nextCluster(pos);
+    while (pos < size && classAt(pos) == static_cast<int>(WordClass::Space) && ++steps < kWordLimit)
+        pos = nextCluster(pos);
+    return pos;
+}
+
+qint64 EditBox::previousWord(qint64 pos) const {
+    if (pos <= 0) return 0;
+    int steps = 0;
+    qint64 before = previousCluster(pos);
+    while (before > 0 && classAt(before) == static_cast<int>(WordClass::Space) &&
+           ++steps < kWordLimit)
+        pos = before, before = previousCluster(pos);
+    const int cls = classAt(before);
+    if (cls < 0) return before;
+    pos = before;
+    while (pos > 0 && ++steps < kWordLimit) {
+        before = previousCluster(pos);
+        if (classAt(before) != cls) break;
+        pos = before;
+    }
+    return pos;
+}
+
+std::pair<qint64, qint64> EditBox::wordAt(qint64 pos) const {
+    const int cls = classAt(pos);
+    if (cls < 0) return {pos, pos};
+    qint64 from = pos, to = pos;
+    int steps = 0;
+    while (from > 0 && ++steps < kWordLimit) {
+        const qint64 before = previousCluster(from);
+        if (classAt(before) != cls) break;
+        from = before;
+    }
+    const qint64 size = m_doc->size();
+    while (to < size && classAt(to) == cls && ++steps < 2 * kWordLimit) to = nextCluster(to);
+    return {from, to};
+}
+
+// --- Editing ------------------------------------------------------------------------------------
+
+void EditBox::replaceBytes(qint64 pos, qint64 removed, const QByteArray& bytes, bool typing) {
+    if (removed == 0 && bytes.isEmpty()) return;
+    Edit* last = m_undo.empty() ? nullptr : &m_undo.back();
+    // Typing joins the step before it, except that a word after white space starts a new one.
+    auto white = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    const bool joins = typing && removed == 0 && last && last->typing &&
+                       last->pos + last->length == pos && m_caret == pos && m_anchor == pos &&
+                       pos > 0 && !(white(m_doc->buffer().at(pos - 1)) && !white(bytes.front()));
+    if (joins) {
+        last->length += bytes.size();
+    } else {
+        m_undo.push_back(
+            {pos, bytes.size(), m_doc->buffer().mid(pos, removed), m_caret, m_anchor, typing});
+        if (removed > (1 << 20)) trimUndo();
+    }
+    m_redo.clear();
+    keepOfferedSelection();
+    const TextDocument::Change change =
+        m_doc->replace(pos, removed, bytes.constData(), bytes.size());
+    m_caret = m_anchor = pos + bytes.size();
+    m_desiredX = -1;
+    textChanged(change.start, change.oldEnd, change.newEnd);
+    ensureCaretVisible();
+}
+
+void EditBox::replaceSelection(const QByteArray& bytes, bool typing) {
+    const qint64 from = std::min(m_caret, m_anchor), to = std::max(m_caret, m_anchor);
+    replaceBytes(from, to - from, bytes, typing && from == to);
+}
+
+void EditBox::insertText(const QByteArray& utf8, bool typing) {
+    if (m_readOnly) return;
+    const std::optional<QByteArray> bytes = m_codec->fromUtf8(utf8);
+    if (!bytes || bytes->isEmpty()) {
+        QApplication::beep();
+        return;
+    }
+    replaceSelection(*bytes, typing);
+}
+
+void EditBox::applyEdit(Edit& edit, std::vector<Edit>& opposite) {
+    keepOfferedSelection();
+    Edit back{edit.pos, edit.other.size(), {}, m_caret, m_anchor, false, edit.whole};
+    if (edit.whole) {
+        back.other = m_doc->buffer().all();
+        m_doc->setBytes(edit.other);
+        m_layouts.clear();
+        textChanged(0, 0, 0);
+    } else {
+        back.other = m_doc->buffer().mid(edit.pos, edit.length);
+        const TextDocument::Change change =
+            m_doc->replace(edit.pos, edit.length, edit.other.constData(), edit.other.size());
+        textChanged(change.start, change.oldEnd, change.newEnd);
+    }
+    const qint64 size = m_doc->size();
+    m_caret = std::min(edit.caret, size);
+    m_anchor = std::min(edit.anchor, size);
+    opposite.push_back(std::move(back));
+    m_desiredX = -1;
+    ensureCaretVisible();
+}
+
+void EditBox::trimUndo() {
+    qint64 held = 0;
+    for (const Edit& e : m_undo) held += e.other.size();
+    const qint64 allowed = std::max<qint64>(kUndoBytes, m_doc->size());
+    std::size_t drop = 0;
+    while (held > allowed && drop + 1 < m_undo.size()) held -= m_undo[drop++].other.size();
+    m_undo.erase(m_undo.begin(), m_undo.begin() + static_cast<std::ptrdiff_t>(drop));
+}
+
+void EditBox::undo() {
+    if (m_undo.empty() || m_readOnly) return;
+    Edit edit = std::move(m_undo.back());
+    m_undo.pop_back();
+    applyEdit(edit, m_redo);
+    // Redo puts the caret after the bytes it puts back, or at the start of a whole text.
+    Edit& redo = m_redo.back();
+    redo.caret = redo.anchor = redo.whole ? 0 : redo.pos + redo.other.size();
+}
+
+void EditBox::redo() {
+    if (m_redo.empty() || m_readOnly) return;
+    Edit edit = std::move(m_redo.back());
+    m_redo.pop_back();
+    applyEdit(edit, m_undo);
+}
+
+void EditBox::textChanged(qint64 start, qint64 oldEnd, qint64 newEnd) {
+    if (oldEnd > start || newEnd > start) {
+        // Layouts after the change moved with it; those inside it are gone.
+        const qint64 delta = newEnd - oldEnd;
+        std::unordered_map<qint64, std::unique_ptr<ChunkLayout>> kept;
+        for (auto& [at, layout] : m_layouts) {
+            if (at < start)
+                kept.emplace(at, std::move(layout));
+            else if (at >= oldEnd)
+                kept.emplace(at + delta, std::move(layout));
+        }
+        m_layouts = std::move(kept);
+    }
+    m_preeditLayout.reset();
+    updateScrollBars();
+    restartBlink();
+    notifyAccessibility(true);
+    viewport()->update();
+}
+
+void EditBox::moveCaret(qint64 pos, Move move, bool keepX) {
+    if (!keepX) m_desiredX = -1;
+    m_caret = std::clamp<qint64>(pos, 0, m_doc->size());
+    if (move == Move::Keep) m_anchor = m_caret;
+    if (!m_undo.empty()) m_undo.back().typing = false;
+    ensureCaretVisible();
+    restartBlink();
+    if (move == Move::Extend) offerPrimarySelection();
+    notifyAccessibility(false);
+    viewport()->update();
+}
+
+// --- Clipboard and drag and drop ----------------------------------------------------------------
+
+QMimeData* EditBox::mimeFor(const QByteArray& bytes) const {
+    auto* data = new QMimeData;
+    data->setData(QString::fromLatin1(kBytesMimeType), bytes);
+    // The same array for every text type where the bytes are UTF-8 as they stand.
+    const QByteArray utf8 = m_codec->toUtf8(bytes);
+    data->setData(QStringLiteral("text/plain;charset=utf-8"), utf8);
+    data->setData(QStringLiteral("text/plain"), utf8);
+    return data;
+}
+
+std::optional<QByteArray> EditBox::bytesFrom(const QMimeData* source) const {
+    if (!source) return std::nullopt;
+    const QString bytesType = QString::fromLatin1(kBytesMimeType);
+    if (source->hasFormat(bytesType)) {
+        QByteArray bytes = source->data(bytesType);
+        if (bytes.isEmpty()) return std::nullopt;
+        return bytes;
+    }
+    for (const char* format : kTextFormats) {
+        const QString type = QString::fromLatin1(format);
+        if (!source->hasFormat(type)) continue;
+        const QByteArray raw = source->data(type);
+        if (raw.isEmpty()) return std::nullopt;
+        return m_codec->fromUtf8(raw);
+    }
+    return std::nullopt;
+}
+
+bool EditBox::canInsertFrom(const QMimeData* source) {
+    if (!source) return false;
+    if (source->hasFormat(QString::fromLatin1(kBytesMimeType))) return true;
+    for (const char* format : kTextFormats)
+        if (source->hasFormat(QString::fromLatin1(format))) return true;
+    return false;
+}
+
+void EditBox::pasteFrom(const QMimeData* source) {
+    if (m_readOnly) return;
+    const std::optional<QByteArray> bytes = bytesFrom(source);
+    if (!bytes || bytes->isEmpty()) {
+        QApplication::beep();
+        return;
+    }
+    replaceSelection(*bytes);
 }
 
 void EditBox::copy() {
     if (!hasSelectedBytes()) return;
-    const bool rectangular = SendScintilla(SCI_SELECTIONISRECTANGLE) != 0;
-    QApplication::clipboard()->setMimeData(toMimeData(selectedBytes(), rectangular));
+    QApplication::clipboard()->setMimeData(mimeFor(selectedBytes()));
 }
 
 void EditBox::cut() {
-    if (!hasSelectedBytes() || isReadOnly()) return;
+    if (!hasSelectedBytes() || m_readOnly) return;
     copy();
-    replaceSelectionBytes({});
+    replaceSelection({});
 }
 
-void EditBox::paste() {
-    if (isReadOnly()) return;
-    const QMimeData* data = QApplication::clipboard()->mimeData();
-    if (!data || !canInsertFromMimeData(data)) return;
-    bool rectangular = false;
-    replaceSelectionBytes(fromMimeData(data, rectangular));
+void EditBox::paste() { pasteFrom(QApplication::clipboard()->mimeData()); }
+
+void EditBox::offerPrimarySelection() {
+    QClipboard* clipboard = QApplication::clipboard();
+    if (!hasSelectedBytes() || !clipboard->supportsSelection()) return;
+    const qint64 from = std::min(m_caret, m_anchor), to = std::max(m_caret, m_anchor);
+    if (m_primary && clipboard->mimeData(QClipboard::Selection) == m_primary.data()) {
+        m_primary->follow(from, to);
+        return;
+    }
+    auto* offer = new SelectionOffer(this);
+    offer->follow(from, to);
+    m_primary = offer;
+    clipboard->setMimeData(offer, QClipboard::Selection);
 }
 
-QMimeData* EditBox::toMimeData(const QByteArray& text, bool rectangular) const {
-    // The editor's own offer carries Qt text (and its rectangular marker) for other programs;
-    // the raw bytes ride along for our boxes.
-    QMimeData* data = QsciScintilla::toMimeData(text, rectangular);
-    data->setData(QString::fromLatin1(kBytesMimeType), text);
-    return data;
+void EditBox::keepOfferedSelection() {
+    if (m_primary) m_primary->keep();
 }
 
-QByteArray EditBox::fromMimeData(const QMimeData* source, bool& rectangular) const {
-    rectangular = false;
-    const QString bytesType = QString::fromLatin1(kBytesMimeType);
-    if (source->hasFormat(bytesType)) return source->data(bytesType);
-    return source->text().toUtf8();
+void EditBox::dragEnterEvent(QDragEnterEvent* e) {
+    if (m_readOnly || !canInsertFrom(e->mimeData())) return e->ignore();
+    e->acceptProposedAction();
 }
 
-bool EditBox::canInsertFromMimeData(const QMimeData* source) const {
-    const QString bytesType = QString::fromLatin1(kBytesMimeType);
-    if (source->hasFormat(bytesType)) return !source->data(bytesType).isEmpty();
-    return source->hasText() && !source->text().isEmpty();
+void EditBox::dragMoveEvent(QDragMoveEvent* e) {
+    if (m_readOnly || !canInsertFrom(e->mimeData())) return e->ignore();
+    m_dropPos = positionAt(e->position().toPoint());
+    e->acceptProposedAction();
+    viewport()->update();
 }
+
+void EditBox::dragLeaveEvent(QDragLeaveEvent*) {
+    m_dropPos = -1;
+    viewport()->update();
+}
+
+void EditBox::dropEvent(QDropEvent* e) {
+    m_dropPos = -1;
+    const std::optional<QByteArray> bytes = bytesFrom(e->mimeData());
+    if (m_readOnly || !bytes || bytes->isEmpty()) {
+        e->ignore();
+        QApplication::beep();
+        return;
+    }
+    qint64 at = positionAt(e->position().toPoint());
+    const qint64 from = std::min(m_caret, m_anchor), to = std::max(m_caret, m_anchor);
+    const bool ownMove = e->source() == this && e->dropAction() == Qt::MoveAction;
+    if (ownMove) {
+        if (at >= from && at <= to) return e->acceptProposedAction();
+        replaceBytes(from, to - from, {});
+        if (at > to) at -= to - from;
+    }
+    m_caret = m_anchor = at;
+    replaceBytes(at, 0, *bytes);
+    m_anchor = at;
+    e->acceptProposedAction();
+    if (ownMove) e->setDropAction(Qt::CopyAction);  // the source's bytes are already gone
+    setFocus();
+}
+
+// --- Menu ---------------------------------------------------------------------------------------
 
 std::unique_ptr<QMenu> EditBox::createEditMenu() {
     auto menu = std::make_unique<QMenu>();
-    const bool editable = !isReadOnly();
+    const bool editable = !m_readOnly;
     const bool selection = hasSelectedBytes();
     auto add = [&](const char* text, bool enabled, auto command) {
         QAction* action = menu->addAction(QString::fromUtf8(text));
@@ -260,54 +648,50 @@ std::unique_ptr<QMenu> EditBox::createEditMenu() {
     menu->addSeparator();
     add("切り取り(&T)", editable && selection, [this] { cut(); });
     add("コピー(&C)", selection, [this] { copy(); });
-    add("貼り付け(&P)", editable && clipboardCanPaste(), [this] { paste(); });
-    add("削除(&D)", editable && selection, [this] { replaceSelectionBytes({}); });
+    add("貼り付け(&P)", editable && canInsertFrom(QApplication::clipboard()->mimeData()),
+        [this] { paste(); });
+    add("削除(&D)", editable && selection, [this] { replaceSelection({}); });
     menu->addSeparator();
-    add("すべて選択(&A)", SendScintilla(SCI_GETLENGTH) > 0, [this] { selectAll(); });
+    add("すべて選択(&A)", m_doc->size() > 0, [this] { selectAll(); });
     return menu;
 }
 
 void EditBox::contextMenuEvent(QContextMenuEvent* e) {
     QPoint at = e->globalPos();
-    if (e->reason() == QContextMenuEvent::Keyboard) {
-        // From the menu key: open below the caret rather than wherever the mouse happens to be.
-        const long caret = SendScintilla(SCI_GETCURRENTPOS);
-        const long x = SendScintilla(SCI_POINTXFROMPOSITION, 0UL, caret);
-        const long y = SendScintilla(SCI_POINTYFROMPOSITION, 0UL, caret);
-        const long height = SendScintilla(SCI_TEXTHEIGHT, 0L);
-        at = viewport()->mapToGlobal(QPoint(static_cast<int>(x), static_cast<int>(y + height)));
-    }
+    if (e->reason() == QContextMenuEvent::Keyboard) at = mapToGlobal(caretRect().bottomLeft());
     std::unique_ptr<QMenu> menu = createEditMenu();
     menu->exec(at);
     e->accept();
 }
 
+// --- Keys ---------------------------------------------------------------------------------------
+
 bool EditBox::event(QEvent* e) {
     if (e->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(e);
-        switch (RoleOf(key)) {
-            case KeyRole::Dialog:
-                // Left for the dialog's shortcuts, such as Escape for cancel.
-                key->ignore();
-                return true;
-            case KeyRole::InsertTab:
-            case KeyRole::Copy:
-            case KeyRole::Cut:
-            case KeyRole::Paste:
-                key->accept();
-                return true;
-            case KeyRole::Editor:
-                break;
+        if (RoleOf(key) == KeyRole::Dialog) {
+            key->ignore();
+            return true;
+        }
+        // Editing keys are the box's, whatever shortcuts the window has; Alt and Meta chords
+        // (the system menu's Alt+Space among them) are not.
+        const Qt::KeyboardModifiers mods = key->modifiers();
+        const bool chord = mods & (Qt::AltModifier | Qt::MetaModifier);
+        const int k = key->key();
+        const bool ownCtrl = (mods & Qt::ControlModifier) &&
+                             (k == Qt::Key_A || k == Qt::Key_Z || k == Qt::Key_Y ||
+                              k == Qt::Key_Left || k == Qt::Key_Right || k == Qt::Key_Home ||
+                              k == Qt::Key_End || k == Qt::Key_Backspace || k == Qt::Key_Delete);
+        if (!chord && (RoleOf(key) != KeyRole::Editor || ownCtrl ||
+                       (!key->text().isEmpty() && !(mods & Qt::ControlModifier)))) {
+            key->accept();
+            return true;
         }
     }
-    return QsciScintilla::event(e);
+    return QAbstractScrollArea::event(e);
 }
 
-bool EditBox::focusNextPrevChild(bool next) {
-    // The editor keeps Tab for itself while editable; in a dialog Tab moves between controls.
-    // Going through QWidget hands the move to the parent, so a dialog's own order applies.
-    return QAbstractScrollArea::focusNextPrevChild(next);
-}
+bool EditBox::focusNextPrevChild(bool next) { return QWidget::focusNextPrevChild(next); }
 
 void EditBox::keyPressEvent(QKeyEvent* e) {
     switch (RoleOf(e)) {
@@ -315,7 +699,7 @@ void EditBox::keyPressEvent(QKeyEvent* e) {
             e->ignore();
             return;
         case KeyRole::InsertTab:
-            if (!isReadOnly()) replaceSelectionBytes(QByteArrayLiteral("\t"));
+            insertText(QByteArrayLiteral("\t"), /*typing=*/true);
             e->accept();
             return;
         case KeyRole::Copy:
@@ -331,9 +715,491 @@ void EditBox::keyPressEvent(QKeyEvent* e) {
             e->accept();
             return;
         case KeyRole::Editor:
-            QsciScintilla::keyPressEvent(e);
-            return;
+            break;
     }
+    const Qt::KeyboardModifiers mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier |
+                                                         Qt::AltModifier | Qt::MetaModifier);
+    const bool ctrl = mods & Qt::ControlModifier;
+    const Move move = (mods & Qt::ShiftModifier) ? Move::Extend : Move::Keep;
+    const qint64 line = m_doc->lineOf(m_caret);
+    const qint64 from = std::min(m_caret, m_anchor), to = std::max(m_caret, m_anchor);
+    auto vertical = [&](qint64 lines) {
+        if (m_desiredX < 0) m_desiredX = xInLine(m_caret);
+        const qint64 target = std::clamp<qint64>(line + lines, 0, m_doc->index().lineCount() - 1);
+        const double x = m_desiredX;
+        if (target == line && lines != 0)
+            moveCaret(lines < 0 ? m_doc->lineStart(line) : m_doc->lineEnd(line), move);
+        else
+            moveCaret(positionInLine(target, x), move, /*keepX=*/true);
+    };
+    e->accept();
+    switch (e->key()) {
+        case Qt::Key_Left:
+            if (move == Move::Keep && from != to && !ctrl) return moveCaret(from, move);
+            return moveCaret(ctrl ? previousWord(m_caret) : previousCluster(m_caret), move);
+        case Qt::Key_Right:
+            if (move == Move::Keep && from != to && !ctrl) return moveCaret(to, move);
+            return moveCaret(ctrl ? nextWord(m_caret) : nextCluster(m_caret), move);
+        case Qt::Key_Up:
+            return vertical(-1);
+        case Qt::Key_Down:
+            return vertical(1);
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown: {
+            const int page = std::max(1, visibleLines() - 1);
+            const int sign = e->key() == Qt::Key_PageUp ? -1 : 1;
+            verticalScrollBar()->setValue(verticalScrollBar()->value() + sign * page);
+            return vertical(sign * page);
+        }
+        case Qt::Key_Home:
+            return moveCaret(ctrl ? 0 : m_doc->lineStart(line), move);
+        case Qt::Key_End:
+            return moveCaret(ctrl ? m_doc->size() : m_doc->lineEnd(line), move);
+        case Qt::Key_Backspace:
+            if (m_readOnly) return;
+            if (from != to) return replaceSelection({});
+            if (m_caret == 0) return;
+            {
+                const qint64 start = ctrl ? previousWord(m_caret) : previousCharacter(m_caret);
+                return replaceBytes(start, m_caret - start, {});
+            }
+        case Qt::Key_Delete:
+            if (m_readOnly) return;
+            if (from != to) return replaceSelection({});
+            {
+                const qint64 end = ctrl ? nextWord(m_caret) : nextCluster(m_caret);
+                return replaceBytes(m_caret, end - m_caret, {});
+            }
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return insertText(QByteArrayLiteral("\n"), /*typing=*/true);
+        default:
+            break;
+    }
+    if (ctrl && !(mods & Qt::AltModifier)) {
+        const bool shift = mods & Qt::ShiftModifier;
+        switch (e->key()) {
+            case Qt::Key_A:
+                return selectAll();
+            case Qt::Key_Z:
+                return shift ? redo() : undo();
+            case Qt::Key_Y:
+                return redo();
+            default:
+                break;
+        }
+    }
+    const QString text = e->text();
+    const bool chord = mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const bool printable =
+        !text.isEmpty() && !chord && std::none_of(text.begin(), text.end(), [](QChar c) {
+            return c.unicode() < 0x20 || c.unicode() == 0x7F;
+        });
+    if (printable && !m_readOnly) return insertText(text.toUtf8(), /*typing=*/true);
+    e->ignore();
+    QAbstractScrollArea::keyPressEvent(e);
+}
+
+// --- Input methods ------------------------------------------------------------------------------
+
+void EditBox::inputMethodEvent(QInputMethodEvent* e) {
+    if (m_readOnly) return e->ignore();
+    if (!e->commitString().isEmpty() || e->replacementLength() > 0) {
+        m_preedit.clear();
+        m_preeditLayout.reset();
+        if (e->replacementLength() > 0 && !hasSelectedBytes()) {
+            // Characters around the caret the input method replaces, counted in UTF-16 units.
+            const Surrounding around = surrounding();
+            const int from =
+                std::clamp(around.caret + e->replacementStart(), 0, int(around.text.size()));
+            const int to = std::clamp(from + e->replacementLength(), from, int(around.text.size()));
+            const qint64 a = around.start + around.text.left(from).toUtf8().size();
+            const qint64 b = a + around.text.mid(from, to - from).toUtf8().size();
+            m_anchor = a, m_caret = b;
+        }
+        if (!e->commitString().isEmpty())
+            insertText(e->commitString().toUtf8(), /*typing=*/false);
+        else
+            replaceSelection({});
+    }
+    m_preedit = e->preeditString();
+    m_preeditCursor = static_cast<int>(m_preedit.size());
+    for (const QInputMethodEvent::Attribute& a : e->attributes())
+        if (a.type == QInputMethodEvent::Cursor) m_preeditCursor = a.start;
+    m_preeditLayout.reset();
+    m_preeditChunk = -1;
+    ensureCaretVisible();
+    viewport()->update();
+    e->accept();
+}
+
+EditBox::Surrounding EditBox::surrounding() const {
+    const ChunkIndex& index = m_doc->index();
+    const qint64 line = m_doc->lineOf(m_caret);
+    const qint64 lineStart = m_doc->lineStart(line), lineEnd = m_doc->lineEnd(line);
+    // Whole chunks, so that the text starts at a character.
+    const qint64 start = index.byPosition(std::max(lineStart, m_caret - kSurrounding)).start;
+    ChunkIndex::Place last = index.byPosition(std::min(lineEnd, m_caret + kSurrounding));
+    const qint64 end = std::min(lineEnd, last.start + index.chunk(last).bytes);
+    Surrounding out;
+    out.start = std::max(start, lineStart);
+    QByteArray scratch;
+    const char* p = m_doc->buffer().span(out.start, end - out.start, scratch);
+    const char* stop = p + (end - out.start);
+    const qint64 anchor = std::clamp(m_anchor, out.start, end);
+    for (const char* q = p;;) {
+        const qint64 at = out.start + (q - p);
+        if (at == m_caret) out.caret = static_cast<int>(out.text.size());
+        if (at == anchor) out.anchor = static_cast<int>(out.text.size());
+        if (q >= stop) break;
+        const TextCodec::Char c = m_codec->next(q, stop);
+        if (c.ch == TextCodec::kNotText)
+            out.text.append(QChar(0xFFFD));
+        else if (c.ch < 0x10000)
+            out.text.append(QChar(static_cast<char16_t>(c.ch)));
+        else
+            out.text.append(QChar(QChar::highSurrogate(c.ch))),
+                out.text.append(QChar(QChar::lowSurrogate(c.ch)));
+        q += c.length;
+    }
+    return out;
+}
+
+QVariant EditBox::inputMethodQuery(Qt::InputMethodQuery query) const {
+    switch (query) {
+        case Qt::ImEnabled:
+            return !m_readOnly;
+        case Qt::ImCursorRectangle:
+            return caretRect();
+        case Qt::ImAnchorRectangle:
+            return caretRect();
+        case Qt::ImFont:
+            return m_metrics->font();
+        case Qt::ImCursorPosition:
+            return surrounding().caret;
+        case Qt::ImAnchorPosition:
+            return surrounding().anchor;
+        case Qt::ImSurroundingText:
+            return surrounding().text;
+        case Qt::ImCurrentSelection: {
+            const Surrounding s = surrounding();
+            return s.text.mid(std::min(s.caret, s.anchor), std::abs(s.caret - s.anchor));
+        }
+        case Qt::ImTextBeforeCursor: {
+            const Surrounding s = surrounding();
+            return s.text.left(s.caret);
+        }
+        case Qt::ImTextAfterCursor: {
+            const Surrounding s = surrounding();
+            return s.text.mid(s.caret);
+        }
+        case Qt::ImMaximumTextLength:
+            return QVariant();
+        case Qt::ImHints:
+            return static_cast<int>(Qt::ImhMultiLine);
+        default:
+            return QAbstractScrollArea::inputMethodQuery(query);
+    }
+}
+
+// --- Mouse --------------------------------------------------------------------------------------
+
+void EditBox::mousePressEvent(QMouseEvent* e) {
+    const QPoint p = e->position().toPoint();
+    if (e->button() == Qt::MiddleButton) {
+        QClipboard* clipboard = QApplication::clipboard();
+        if (!clipboard->supportsSelection() || m_readOnly) return;
+        moveCaret(positionAt(p), Move::Keep);
+        pasteFrom(clipboard->mimeData(QClipboard::Selection));
+        return;
+    }
+    if (e->button() != Qt::LeftButton) return;
+    const qint64 pos = positionAt(p);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now - m_tripleClickTime < QApplication::doubleClickInterval() &&
+        (p - m_tripleClickPoint).manhattanLength() < QApplication::startDragDistance()) {
+        // A third click: the whole line with its line end.
+        const qint64 line = m_doc->lineOf(pos);
+        m_anchor = m_doc->lineStart(line);
+        m_caret =
+            line + 1 < m_doc->index().lineCount() ? m_doc->lineStart(line + 1) : m_doc->size();
+        m_tripleClickTime = 0;
+        moveCaret(m_caret, Move::Extend);
+        return;
+    }
+    const qint64 from = std::min(m_caret, m_anchor), to = std::max(m_caret, m_anchor);
+    if (from != to && pos >= from && pos < to && !(e->modifiers() & Qt::ShiftModifier)) {
+        m_dragCandidate = true;
+        m_pressPoint = p;
+        return;
+    }
+    m_selecting = true;
+    moveCaret(pos, (e->modifiers() & Qt::ShiftModifier) ? Move::Extend : Move::Keep);
+}
+
+void EditBox::mouseMoveEvent(QMouseEvent* e) {
+    const QPoint p = e->position().toPoint();
+    if (m_dragCandidate && (e->buttons() & Qt::LeftButton)) {
+        if ((p - m_pressPoint).manhattanLength() < QApplication::startDragDistance()) return;
+        m_dragCandidate = false;
+        auto* drag = new QDrag(this);
+        drag->setMimeData(mimeFor(selectedBytes()));
+        const qint64 from = std::min(m_caret, m_anchor), to = std::max(m_caret, m_anchor);
+        const Qt::DropAction action = drag->exec(
+            m_readOnly ? Qt::CopyAction : Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+        if (action == Qt::MoveAction && !m_readOnly) replaceBytes(from, to - from, {});
+        return;
+    }
+    if (!m_selecting || !(e->buttons() & Qt::LeftButton)) return;
+    m_lastMouse = p;
+    moveCaret(positionAt(p), Move::Extend);
+    if (!viewport()->rect().contains(p)) {
+        if (!m_autoScroll.isActive()) m_autoScroll.start(50, this);
+    } else {
+        m_autoScroll.stop();
+    }
+}
+
+void EditBox::mouseReleaseEvent(QMouseEvent* e) {
+    if (m_dragCandidate) {
+        m_dragCandidate = false;
+        moveCaret(positionAt(e->position().toPoint()), Move::Keep);
+    }
+    m_selecting = false;
+    m_autoScroll.stop();
+}
+
+void EditBox::mouseDoubleClickEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton) return;
+    const QPoint p = e->position().toPoint();
+    const auto [from, to] = wordAt(positionAt(p));
+    m_anchor = from;
+    m_tripleClickTime = QDateTime::currentMSecsSinceEpoch();
+    m_tripleClickPoint = p;
+    m_selecting = false;
+    moveCaret(to, Move::Extend);
+}
+
+void EditBox::wheelEvent(QWheelEvent* e) {
+    QPoint pixels = e->pixelDelta();
+    QPoint angle = e->angleDelta();
+    if (e->modifiers() & Qt::ShiftModifier) {
+        pixels = pixels.transposed();
+        angle = angle.transposed();
+    }
+    const double line = m_metrics->lineHeight();
+    double dx = 0, dy = 0;
+    if (!pixels.isNull()) {
+        dx = -pixels.x(), dy = -pixels.y() / line;
+    } else {
+        const int lines = QApplication::wheelScrollLines();
+        dx = -angle.x() / 120.0 * lines * line;
+        dy = -angle.y() / 120.0 * lines;
+    }
+    if (dy != 0) {
+        QScrollBar* bar = verticalScrollBar();
+        bar->setValue(bar->value() + static_cast<int>(dy < 0 ? std::floor(dy) : std::ceil(dy)));
+    }
+    if (dx != 0) setScrollX(m_scrollX + dx);
+    e->accept();
+}
+
+void EditBox::timerEvent(QTimerEvent* e) {
+    if (e->timerId() == m_blink.timerId()) {
+        m_caretShown = !m_caretShown;
+        viewport()->update(caretRect().translated(-viewport()->pos()).adjusted(-2, -2, 2, 2));
+        return;
+    }
+    if (e->timerId() == m_autoScroll.timerId()) {
+        const QRect r = viewport()->rect();
+        const QPoint p = m_lastMouse;
+        if (p.y() < r.top()) verticalScrollBar()->setValue(verticalScrollBar()->value() - 1);
+        if (p.y() > r.bottom()) verticalScrollBar()->setValue(verticalScrollBar()->value() + 1);
+        if (p.x() < r.left()) setScrollX(m_scrollX - m_metrics->lineHeight() * 2);
+        if (p.x() > r.right()) setScrollX(m_scrollX + m_metrics->lineHeight() * 2);
+        m_caret = positionAt(p);
+        viewport()->update();
+        return;
+    }
+    QAbstractScrollArea::timerEvent(e);
+}
+
+// --- Focus and caret ----------------------------------------------------------------------------
+
+void EditBox::restartBlink() {
+    m_caretShown = true;
+    const int flash = QApplication::cursorFlashTime();
+    if (hasFocus() && flash > 0)
+        m_blink.start(flash / 2, this);
+    else
+        m_blink.stop();
+}
+
+void EditBox::focusInEvent(QFocusEvent* e) {
+    restartBlink();
+    viewport()->update();
+    QAbstractScrollArea::focusInEvent(e);
+}
+
+void EditBox::focusOutEvent(QFocusEvent* e) {
+    m_blink.stop();
+    viewport()->update();
+    QAbstractScrollArea::focusOutEvent(e);
+}
+
+void EditBox::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::FontChange && font() != m_metrics->font()) setBoxFont(font());
+    if (e->type() == QEvent::PaletteChange || e->type() == QEvent::EnabledChange)
+        viewport()->update();
+    QAbstractScrollArea::changeEvent(e);
+}
+
+QRect EditBox::caretRect() const {
+    const qint64 line = m_doc->lineOf(m_caret);
+    const double x = xInLine(m_caret) - m_scrollX + kMargin;
+    const double y = (line - firstLine()) * m_metrics->lineHeight() + kMargin;
+    const QPoint origin = viewport()->pos();
+    return QRect(origin.x() + static_cast<int>(std::floor(x)), origin.y() + static_cast<int>(y), 2,
+                 static_cast<int>(m_metrics->lineHeight()));
+}
+
+// --- Scrolling ----------------------------------------------------------------------------------
+
+int EditBox::visibleLines() const {
+    return std::max(1,
+                    static_cast<int>((viewport()->height() - kMargin) / m_metrics->lineHeight()));
+}
+
+qint64 EditBox::firstLine() const { return verticalScrollBar()->value(); }
+
+void EditBox::updateScrollBars() {
+    const qint64 lines = m_doc->index().lineCount();
+    const int visible = visibleLines();
+    QScrollBar* down = verticalScrollBar();
+    down->setRange(0, static_cast<int>(std::clamp<qint64>(lines - visible, 0, INT_MAX)));
+    down->setPageStep(visible);
+    down->setSingleStep(1);
+
+    const double view = std::max(1, viewport()->width() - 2 * kMargin);
+    const double range = std::max(0.0, m_doc->maxWidth() + 2 - view);
+    m_scrollUnit = range > kScrollRange ? range / kScrollRange : 1.0;
+    QScrollBar* across = horizontalScrollBar();
+    m_settingScroll = true;
+    across->setRange(0, static_cast<int>(std::ceil(range / m_scrollUnit)));
+    across->setPageStep(static_cast<int>(view / m_scrollUnit));
+    across->setSingleStep(std::max(1, static_cast<int>(m_metrics->lineHeight() / m_scrollUnit)));
+    m_settingScroll = false;
+    m_scrollX = std::clamp(m_scrollX, 0.0, std::max(range, m_scrollX > range ? range : m_scrollX));
+    m_settingScroll = true;
+    across->setValue(static_cast<int>(std::lround(m_scrollX / m_scrollUnit)));
+    m_settingScroll = false;
+    m_widthsChanged = false;
+}
+
+void EditBox::setScrollX(double x) {
+    const double view = std::max(1, viewport()->width() - 2 * kMargin);
+    const double range = std::max(0.0, m_doc->maxWidth() + 2 - view);
+    m_scrollX = std::clamp(x, 0.0, range);
+    m_settingScroll = true;
+    horizontalScrollBar()->setValue(static_cast<int>(std::lround(m_scrollX / m_scrollUnit)));
+    m_settingScroll = false;
+    viewport()->update();
+}
+
+void EditBox::ensureCaretVisible() {
+    const qint64 line = m_doc->lineOf(m_caret);
+    QScrollBar* down = verticalScrollBar();
+    const int visible = visibleLines();
+    if (line < down->value())
+        down->setValue(static_cast<int>(line));
+    else if (line >= down->value() + visible)
+        down->setValue(static_cast<int>(line - visible + 1));
+
+    const double x = xInLine(m_caret);
+    if (m_widthsChanged) updateScrollBars();
+    const double view = std::max(1, viewport()->width() - 2 * kMargin - 2);
+    if (x < m_scrollX)
+        setScrollX(std::max(0.0, x - view / 3));
+    else if (x > m_scrollX + view)
+        setScrollX(x - view * 2 / 3);  // the text before the caret stays in view
+}
+
+void EditBox::scrollContentsBy(int, int) { viewport()->update(); }
+
+void EditBox::resizeEvent(QResizeEvent* e) {
+    QAbstractScrollArea::resizeEvent(e);
+    updateScrollBars();
+}
+
+// --- Painting -----------------------------------------------------------------------------------
+
+void EditBox::paintEvent(QPaintEvent*) {
+    QPainter painter(viewport());
+    const QPalette::ColorGroup group = !isEnabled() ? QPalette::Disabled
+                                       : hasFocus() ? QPalette::Active
+                                                    : QPalette::Inactive;
+    const QPalette pal = palette();
+    painter.fillRect(viewport()->rect(), pal.color(group, QPalette::Base));
+    const ChunkIndex& index = m_doc->index();
+    const double lineHeight = m_metrics->lineHeight();
+    const double width = viewport()->width();
+    const qint64 top = firstLine();
+    const qint64 lines = index.lineCount();
+    const qint64 selFrom = std::min(m_caret, m_anchor), selTo = std::max(m_caret, m_anchor);
+    painter.setFont(m_metrics->font());
+    for (qint64 line = top; line < lines; ++line) {
+        const double y = (line - top) * lineHeight + kMargin;
+        if (y > viewport()->height()) break;
+        const ChunkIndex::Place start = index.byLine(line);
+        ChunkIndex::Place place = index.byX(line, m_scrollX);
+        double x = place.x - start.x - m_scrollX + kMargin;
+        while (true) {
+            const ChunkLayout& layout = layoutOf(place);
+            const Chunk& chunk = index.chunk(place);
+            const auto from =
+                static_cast<qint32>(std::clamp<qint64>(selFrom - place.start, 0, chunk.bytes));
+            const auto to =
+                static_cast<qint32>(std::clamp<qint64>(selTo - place.start, 0, chunk.bytes));
+            layout.draw(painter, x, y, from, to, pal, group);
+            // A selected line end shows as a narrow highlighted gap.
+            if (chunk.eol > 0 && selFrom < place.start + chunk.bytes &&
+                selTo >= place.start + chunk.bytes)
+                painter.fillRect(QRectF(x + layout.width(), y, lineHeight / 3, lineHeight),
+                                 pal.color(group, QPalette::Highlight));
+            x += layout.width();
+            if (x > width || chunk.eol > 0 || !index.next(place)) break;
+        }
+    }
+    const QColor ink = pal.color(group, QPalette::Text);
+    if (hasFocus() && m_caretShown) {
+        const QRect r = caretRect().translated(-viewport()->pos());
+        painter.fillRect(QRect(r.x(), r.y(), 1, r.height()), ink);
+    }
+    if (m_dropPos >= 0) {
+        const double x = xInLine(m_dropPos) - m_scrollX + kMargin;
+        const double y = (m_doc->lineOf(m_dropPos) - top) * lineHeight + kMargin;
+        painter.fillRect(QRectF(x, y, 1, lineHeight), ink);
+    }
+    if (hasFocus()) {
+        // The focus shows on the box itself, whatever the style draws around it.
+        painter.setPen(QPen(pal.color(QPalette::Active, QPalette::Highlight), 1));
+        painter.drawRect(viewport()->rect().adjusted(0, 0, -1, -1));
+    }
+    if (m_widthsChanged)
+        QMetaObject::invokeMethod(
+            this, [this] { updateScrollBars(); }, Qt::QueuedConnection);
+}
+
+void EditBox::notifyAccessibility(bool changed) {
+    if (!QAccessible::isActive()) return;
+    if (changed) {
+        QAccessibleEvent changed(this, QAccessible::TextUpdated);
+        QAccessible::updateAccessibility(&changed);
+    }
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(this);
+    QAccessibleTextInterface* text = iface ? iface->textInterface() : nullptr;
+    QAccessibleTextCursorEvent moved(this, text ? text->cursorPosition() : 0);
+    QAccessible::updateAccessibility(&moved);
 }
 
 }  // namespace platform

@@ -53,15 +53,9 @@ QByteArray Awkward() {
     return Bytes("A\0B\xE3\x81|\xFF\xFE|\r|\n|\r\n|\x01\x1B\x7F|\xE3\x81\x82\t") + AllByteValues();
 }
 
-long Send(const EditBox& box, unsigned int msg, unsigned long w = 0, long l = 0) {
-    return box.SendScintilla(msg, w, l);
-}
+void SelectRange(EditBox& box, qsizetype from, qsizetype to) { box.setSelection(from, to); }
 
-void SelectRange(EditBox& box, long from, long to) {
-    box.SendScintilla(QsciScintillaBase::SCI_SETSEL, static_cast<unsigned long>(from), to);
-}
-
-void CaretToEnd(EditBox& box) { box.SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND); }
+void CaretToEnd(EditBox& box) { box.setSelection(box.bytes().size(), box.bytes().size()); }
 
 void PutBytesOnClipboard(const QByteArray& bytes, const QString& text) {
     auto* data = new QMimeData;
@@ -91,12 +85,15 @@ class EditBoxBytes : public ::testing::TestWithParam<ByteCase> {};
 TEST_P(EditBoxBytes, ReadsBackExactlyWhatWasSet) {
     EditBox box;
     // Over earlier, longer text, so that nothing of it may survive either.
-    box.setBytes(QByteArray(1000, 'x') + "\r\n");
+    const QByteArray earlier = QByteArray(1000, 'x') + "\r\n";
+    box.setBytes(earlier);
     box.setBytes(GetParam().bytes);
     const QByteArray back = box.bytes();
     ASSERT_EQ(back.size(), GetParam().bytes.size());
     EXPECT_TRUE(back == GetParam().bytes);
-    EXPECT_FALSE(box.isUndoAvailable());
+    // Setting is one undo step, which brings the earlier text back.
+    box.undo();
+    EXPECT_TRUE(box.bytes() == earlier);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -202,8 +199,7 @@ TEST_F(EditBoxDialog, ScrollBarsComeAndGoWithTheText) {
 
     // Long lines never wrap: the text is reached by scrolling across.
     first->setBytes(QByteArray(2000, 'w'));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return across->isVisible(); }));
-    EXPECT_EQ(first->SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return across->isVisible() && !down->isVisible(); }));
 
     first->setBytes(QByteArray(200, '\n'));
     EXPECT_TRUE(QTest::qWaitFor([&] { return down->isVisible() && !across->isVisible(); }));
@@ -215,7 +211,8 @@ TEST_F(EditBoxDialog, TypedTextCanBeUndone) {
     QTest::keyClicks(first, QStringLiteral("yz"));
     QTest::keyClick(first, Qt::Key_Return);
     EXPECT_EQ(first->bytes(), Bytes("xyz\n"));
-    while (first->isUndoAvailable()) QTest::keyClick(first, Qt::Key_Z, Qt::ControlModifier);
+    // One word typed is one step; the step before it is the text as set.
+    QTest::keyClick(first, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(first->bytes(), Bytes("x"));
 }
 
@@ -363,15 +360,20 @@ TEST_F(EditBoxClipboard, MenuEnablesWhatTheBoxCanDo) {
     using Names = std::vector<std::string>;
     EXPECT_EQ(EnabledEntries(source), Names{});
 
+    // Setting the text is a step that can be undone.
     source.setBytes(Bytes("abc"));
-    EXPECT_EQ(EnabledEntries(source), Names{"すべて選択(&A)"});
+    EXPECT_EQ(EnabledEntries(source), (Names{"元に戻す(&U)", "すべて選択(&A)"}));
+    source.undo();
+    EXPECT_EQ(EnabledEntries(source), Names{});
+    source.redo();
+    EXPECT_EQ(EnabledEntries(source), (Names{"元に戻す(&U)", "すべて選択(&A)"}));
 
     QApplication::clipboard()->setText(QStringLiteral("z"));
-    EXPECT_EQ(EnabledEntries(source), (Names{"貼り付け(&P)", "すべて選択(&A)"}));
+    EXPECT_EQ(EnabledEntries(source), (Names{"元に戻す(&U)", "貼り付け(&P)", "すべて選択(&A)"}));
 
     SelectRange(source, 0, 1);
-    EXPECT_EQ(EnabledEntries(source),
-              (Names{"切り取り(&T)", "コピー(&C)", "貼り付け(&P)", "削除(&D)", "すべて選択(&A)"}));
+    EXPECT_EQ(EnabledEntries(source), (Names{"元に戻す(&U)", "切り取り(&T)", "コピー(&C)",
+                                             "貼り付け(&P)", "削除(&D)", "すべて選択(&A)"}));
 
     source.paste();
     EXPECT_EQ(EnabledEntries(source), (Names{"元に戻す(&U)", "貼り付け(&P)", "すべて選択(&A)"}));
@@ -396,53 +398,15 @@ TEST(EditBoxDisplay, BytesThatAreNotTextAreDrawnVisibly) {
     }
 }
 
-// A long line is styled a character at a time so that it lays out quickly; a style change inside a
-// character would split it, and a short line must keep one style so that marks shape with their
-// base.
-TEST(EditBoxDisplay, LongLinesChangeStyleOnlyBetweenCharacters) {
-    EditBox box;
-    QByteArray longLine;
-    while (longLine.size() < 5000)
-        longLine +=
-            "あa%E3\xE3\x81\x82"
-            "b\xFF";
-    const QByteArray text = Bytes("short か\xE3\x82\x99 line\n") + longLine + Bytes("\nend");
-    box.setBytes(text);
-    ASSERT_EQ(box.bytes(), text);
-    const auto styleAt = [&box](long pos) {
-        return Send(box, QsciScintillaBase::SCI_GETSTYLEAT, pos);
-    };
-    const long longStart = text.indexOf('\n') + 1;
-    for (long i = 0; i < longStart; ++i) EXPECT_EQ(styleAt(i), 0) << "short line, byte " << i;
-    int changes = 0;
-    for (long i = longStart + 1; i < longStart + longLine.size(); ++i) {
-        const bool trail =
-            (static_cast<unsigned char>(text[static_cast<qsizetype>(i)]) & 0xC0) == 0x80;
-        if (styleAt(i) != styleAt(i - 1)) {
-            ++changes;
-            EXPECT_FALSE(trail) << "style changes inside a character at byte " << i;
-        }
-    }
-    EXPECT_GT(changes, 1000) << "the long line is styled piecewise";
-    const QImage drawn = box.grab().toImage();
-    EXPECT_FALSE(drawn.isNull());
-}
-
-TEST(EditBoxDisplay, BoxFontBecomesTheFontOfEveryStyle) {
+TEST(EditBoxDisplay, BoxFontIsTheFontTheTextIsDrawnIn) {
     EditBox box;
     QFont font(QStringLiteral("IPAPGothic"));
     font.setPointSize(9);
     font.setBold(true);
     box.setBoxFont(font);
-    for (const unsigned long style :
-         {static_cast<unsigned long>(QsciScintillaBase::STYLE_DEFAULT), 0UL, 1UL}) {
-        SCOPED_TRACE(style);
-        char face[256] = {};
-        box.SendScintilla(QsciScintillaBase::SCI_STYLEGETFONT, style, static_cast<void*>(face));
-        EXPECT_STREQ(face, "IPAPGothic");
-        EXPECT_EQ(Send(box, QsciScintillaBase::SCI_STYLEGETSIZEFRACTIONAL, style), 900);
-        EXPECT_EQ(Send(box, QsciScintillaBase::SCI_STYLEGETWEIGHT, style), 700);
-    }
+    EXPECT_EQ(box.boxFont().family(), QStringLiteral("IPAPGothic"));
+    EXPECT_EQ(box.boxFont().pointSize(), 9);
+    EXPECT_EQ(box.boxFont().weight(), QFont::Bold);
 }
 
 // --- Dialog font --------------------------------------------------------------------------------

@@ -1,9 +1,14 @@
 #include "platform/Testing.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAction>
+#include <QActionGroup>
 #include <QApplication>
+#include <QClipboard>
 #include <QImage>
 #include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
 #include <QSet>
@@ -11,12 +16,16 @@
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "platform/Dialog.h"
 #include "platform/Wnd.h"
+#include "platform/qt/CodePage.h"
 #include "platform/qt/DialogFrame.h"
+#include "platform/qt/EditBox.h"
 #include "platform/qt/IconRecord.h"
 #include "platform/qt/ModalHooks.h"
+#include "platform/qt/TextCodec.h"
 #include "platform/qt/Utf8.h"
 #include "platform/qt/WindowRecord.h"
 
@@ -35,6 +44,7 @@ void InitToolkit(int& argc, char** argv) {
     if (qApp) return;
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
     qInstallMessageHandler(QuietOffscreenNotices);
+    LocaleCodePage();  // as the program's start-up reads it, before the toolkit starts
     static QApplication* app = new QApplication(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     (void)app;
@@ -71,6 +81,18 @@ Qt::Key QtKey(Key key) {
             return Qt::Key_Tab;
         case Key::F4:
             return Qt::Key_F4;
+        case Key::Left:
+            return Qt::Key_Left;
+        case Key::Right:
+            return Qt::Key_Right;
+        case Key::Backspace:
+            return Qt::Key_Backspace;
+        case Key::A:
+            return Qt::Key_A;
+        case Key::C:
+            return Qt::Key_C;
+        case Key::V:
+            return Qt::Key_V;
     }
     return Qt::Key_unknown;
 }
@@ -125,6 +147,42 @@ void Click(CWnd& control) {
     QWidget* w = control.m_hWnd ? control.m_hWnd->Widget() : nullptr;
     if (w) QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
     ProcessEvents();
+}
+
+namespace {
+EditBox* BoxOf(CWnd& box) {
+    return box.m_hWnd ? qobject_cast<EditBox*>(box.m_hWnd->Widget()) : nullptr;
+}
+}  // namespace
+
+std::string ShownText(CWnd& box) {
+    EditBox* edit = BoxOf(box);
+    QAccessibleInterface* a = edit ? QAccessible::queryAccessibleInterface(edit) : nullptr;
+    QAccessibleTextInterface* text = a ? a->textInterface() : nullptr;
+    return text ? text->text(0, text->characterCount()).toStdString() : std::string();
+}
+
+std::string CodePageName(CWnd& box) {
+    EditBox* edit = BoxOf(box);
+    return edit ? edit->codec().name() : "";
+}
+
+long CaretPosition(CWnd& box) {
+    EditBox* edit = BoxOf(box);
+    return edit ? static_cast<long>(edit->caretPosition()) : -1;
+}
+
+std::string ClipboardText() {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data ? data->text().toStdString() : std::string();
+}
+
+void SetClipboardText(std::string_view utf8) {
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("text/plain;charset=utf-8"),
+                  QByteArray(utf8.data(), static_cast<qsizetype>(utf8.size())));
+    data->setText(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+    QGuiApplication::clipboard()->setMimeData(data);
 }
 
 std::vector<std::string> ControlTexts(CWnd& dialog) {
@@ -217,21 +275,59 @@ int IconColourCount(HICON icon, int cx, int cy) {
     return static_cast<int>(colours.size());
 }
 
-std::vector<MenuEntry> SystemMenuEntries(CWnd& dialog) {
+namespace {
+// The pop-up's actions stand in the order of the menu's entries, which hold the commands.
+std::vector<MenuEntry> EntriesOf(const QMenu& menu, const CMenu& model) {
     std::vector<MenuEntry> entries;
-    DialogFrame* frame = dialog.m_hWnd ? dialog.m_hWnd->Frame() : nullptr;
-    if (!frame) return entries;
-    // The pop-up's actions stand in the order of the menu's entries, which hold the commands.
-    QMenu* menu = frame->buildSystemMenu();
-    const CMenu* model = frame->systemMenu();
-    const QList<QAction*> actions = menu->actions();
+    const QList<QAction*> actions = menu.actions();
     for (qsizetype i = 0; i < actions.size(); ++i) {
-        const QByteArray text = actions[i]->text().toUtf8();
-        entries.push_back({actions[i]->isSeparator(), model->GetMenuItemID(static_cast<int>(i)),
-                           CString(text.constData(), static_cast<int>(text.size()))});
+        const QAction* action = actions[i];
+        const QByteArray text = action->text().toUtf8();
+        const int pos = static_cast<int>(i);
+        MenuEntry entry{action->isSeparator(),
+                        model.GetMenuItemID(pos),
+                        CString(text.constData(), static_cast<int>(text.size())),
+                        action->isChecked(),
+                        action->actionGroup() != nullptr && action->actionGroup()->isExclusive(),
+                        {}};
+        if (action->menu() && model.GetSubMenu(pos))
+            entry.popup = EntriesOf(*action->menu(), *model.GetSubMenu(pos));
+        entries.push_back(std::move(entry));
     }
-    delete menu;
     return entries;
+}
+
+QAction* FindAction(const QMenu& menu, const CMenu& model, UINT nID) {
+    const QList<QAction*> actions = menu.actions();
+    for (qsizetype i = 0; i < actions.size(); ++i) {
+        const int pos = static_cast<int>(i);
+        if (actions[i]->menu() && model.GetSubMenu(pos)) {
+            if (QAction* a = FindAction(*actions[i]->menu(), *model.GetSubMenu(pos), nID)) return a;
+        } else if (!actions[i]->isSeparator() && model.GetMenuItemID(pos) == nID) {
+            return actions[i];
+        }
+    }
+    return nullptr;
+}
+}  // namespace
+
+std::vector<MenuEntry> SystemMenuEntries(CWnd& dialog) {
+    DialogFrame* frame = dialog.m_hWnd ? dialog.m_hWnd->Frame() : nullptr;
+    if (!frame || !frame->systemMenu()) return {};
+    std::unique_ptr<QMenu> menu(frame->buildSystemMenu());
+    return EntriesOf(*menu, *frame->systemMenu());
+}
+
+bool ChooseSystemMenuEntry(CWnd& dialog, UINT nID) {
+    DialogFrame* frame = dialog.m_hWnd ? dialog.m_hWnd->Frame() : nullptr;
+    if (!frame || !frame->systemMenu()) return false;
+    std::unique_ptr<QMenu> menu(frame->buildSystemMenu());
+    QAction* action = FindAction(*menu, *frame->systemMenu(), nID);
+    if (!action || !action->isEnabled()) return false;
+    action->trigger();
+    menu.reset();
+    ProcessEvents();
+    return true;
 }
 
 }  // namespace platform::testing

@@ -10,6 +10,7 @@
 
 #include "platform/CString.h"
 #include "platform/Resources.h"
+#include "platform/qt/CodePage.h"
 #include "platform/qt/StartupEnvironment.h"
 
 namespace {
@@ -50,6 +51,8 @@ int AfxWinMain(int argc, char** argv) {
     try {
         // The command line is not the program's input: not even Qt's own options (-style,
         // -reverse, ...) may change what the window does, so Qt sees the program name only.
+        // Before the toolkit starts: it may set the locale in its own way.
+        platform::LocaleCodePage();
         static char fallbackName[] = "quorvel";
         int qtArgc = 1;
         char* qtArgv[] = {argc > 0 && argv[0] ? argv[0] : fallbackName, nullptr};

@@ -7,8 +7,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVariant>
-#include <cstdio>
-#include <exception>
+#include <algorithm>
 
 #include "platform/Dialog.h"
 #include "platform/Gdi.h"
@@ -131,6 +130,10 @@ WindowRecord* WindowRecord::CreateDialogWindow(CDialog& dlg, const DialogTemplat
     record->m_client->setGeometry(0, 0, rcClient.Width(), rcClient.Height());
 
     platform::DialogFrame::AddStandardSystemMenuItems(record->m_systemMenu);
+    const bool hasEditBox = std::any_of(t.items.begin(), t.items.end(), [](const auto& item) {
+        return item.cls == ControlClass::Edit;
+    });
+    if (hasEditBox) platform::AppendCodePageMenu(record->m_systemMenu, record->m_codePage);
     frame->setSystemMenu(&record->m_systemMenu);
     frame->onSysCommand = [record](UINT nID) { record->Deliver(WM_SYSCOMMAND, nID, 0); };
     frame->onCloseRequest = [record] { record->Deliver(WM_CLOSE); };
@@ -179,6 +182,7 @@ QWidget* WindowRecord::CreateControl(const DialogItemTemplate& item, const CRect
         case ControlClass::Edit: {
             auto* edit = new platform::EditBox(m_client);
             edit->setBoxFont(m_frame->font());
+            edit->setCodec(platform::CodecOf(m_codePage));
             edit->setFrameStyle((item.dwStyle & WS_BORDER) ? QFrame::StyledPanel | QFrame::Sunken
                                                            : QFrame::NoFrame);
             w = edit;
@@ -215,10 +219,10 @@ LRESULT WindowRecord::Deliver(UINT message, WPARAM wParam, LPARAM lParam) {
     if (!m_bDelivering || !m_pWnd) return 0;
     try {
         return m_pWnd->SendMessage(message, wParam, lParam);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "quorvel: message 0x%04X failed: %s\n", message, e.what());
     } catch (...) {
-        std::fprintf(stderr, "quorvel: message 0x%04X failed\n", message);
+        // A refused action, such as a text too long to encode: the window stays as it was and
+        // says so the way a classic control does, with the alert sound.
+        QApplication::beep();
     }
     return 0;
 }
@@ -240,6 +244,9 @@ LRESULT WindowRecord::DefaultHandling(UINT message, WPARAM wParam, LPARAM lParam
                     if (m_frame) m_frame->beginKeyboardMove();
                     return 0;
             }
+            if (const auto page = platform::CodePageOfCommand(static_cast<UINT>(wParam));
+                page && m_kind == Kind::Dialog)
+                SetCodePage(*page);
             return 0;
         case WM_CLOSE:
             if (m_kind == Kind::Dialog) {
@@ -273,6 +280,15 @@ LRESULT WindowRecord::DefaultHandling(UINT message, WPARAM wParam, LPARAM lParam
         default:
             return 0;
     }
+}
+
+void WindowRecord::SetCodePage(platform::CodePage page) {
+    if (m_kind != Kind::Dialog) return;
+    m_codePage = page;
+    platform::CheckCodePage(m_systemMenu, page);
+    for (const Control& c : m_controls)
+        if (auto* edit = qobject_cast<platform::EditBox*>(c.record->m_widget.data()))
+            edit->setCodec(platform::CodecOf(page));
 }
 
 std::vector<CWnd*> WindowRecord::Controls() const {

@@ -14,6 +14,7 @@
 #include "platform/DialogTemplate.h"
 #include "platform/Menu.h"
 #include "platform/Types.h"
+#include "platform/qt/CodePage.h"
 #include "platform/qt/DialogFrame.h"
 
 class CWnd;
@@ -67,6 +68,10 @@ public:
     CString Text() const;
 
     CMenu& SystemMenu() { return m_systemMenu; }
+    // The code page of a dialog's edit boxes, the locale's until the user chooses another in the
+    // system menu. Setting it draws every box again from the same bytes and moves the check mark.
+    platform::CodePage CodePage() const { return m_codePage; }
+    void SetCodePage(platform::CodePage page);
     HICON Icon(bool big) const { return big ? m_bigIcon : m_smallIcon; }
     bool IsMinimized() const;
     CRect ClientRect() const;
@@ -107,6 +112,7 @@ private:
     std::vector<Control> m_controls;  // template order
     platform::DialogKeys* m_keys = nullptr;
     CMenu m_systemMenu;
+    platform::CodePage m_codePage = platform::LocaleCodePage();
     HICON m_bigIcon = nullptr;
     HICON m_smallIcon = nullptr;
     DeviceContext* m_paintTarget = nullptr;

@@ -23,6 +23,7 @@ public:
     CString m_strNotes;
     CString m_strSecond;
     std::vector<std::string> m_log;  // what ran, in order
+    bool m_bOtherThrows = false;  // the other button's handler refuses, as a too-long encoding does
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

@@ -1,5 +1,7 @@
 #include "platform/tests/DemoDialog.h"
 
+#include <stdexcept>
+
 #include "resources/icons/mainframe_16.xpm"
 #include "resources/icons/mainframe_32.xpm"
 
@@ -85,7 +87,10 @@ BOOL CDemoDlg::OnInitDialog() {
 
 void CDemoDlg::OnOK() { m_log.push_back("ok"); }
 
-void CDemoDlg::OnOther() { m_log.push_back("other"); }
+void CDemoDlg::OnOther() {
+    m_log.push_back("other");
+    if (m_bOtherThrows) throw std::length_error("text too long for its encoding");
+}
 
 void CDemoDlg::OnClose() {
     m_log.push_back("close");

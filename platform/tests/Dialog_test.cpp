@@ -86,6 +86,22 @@ TEST(Dialog, StaticTextReadsBackAsItWasGiven) {
     });
 }
 
+TEST(Dialog, AHandlerThatRefusesLeavesTheWindowAsItWasAndPrintsNothing) {
+    CDemoDlg dlg;
+    dlg.m_strNotes = "kept";
+    dlg.m_bOtherThrows = true;
+    RunDemo(dlg, [&](CDemoDlg& d) {
+        ::testing::internal::CaptureStderr();
+        pt::Click(*d.GetDlgItem(IDC_DEMO_OTHER));
+        const std::string printed = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(printed, "");
+        EXPECT_TRUE(pt::IsShown(d));
+        EXPECT_EQ(BoxText(d, IDC_DEMO_NOTES).View(), "kept"sv);
+        d.EndDialog(IDOK);
+    });
+    EXPECT_EQ(dlg.m_log, (Log{"init", "exchange out", "other"}));
+}
+
 TEST(Dialog, MissingTemplateGivesMinusOne) {
     CDemoDlg dlg(12345);
     EXPECT_EQ(dlg.DoModal(), -1);
@@ -226,13 +242,16 @@ TEST(Dialog, SystemMenuHasTheFramesEntriesAndWhatIsAppended) {
         text.LoadString(IDS_DEMO);
         menu->AppendMenu(MF_STRING, 0x10, text.GetString());
         const auto entries = pt::SystemMenuEntries(d);
-        ASSERT_EQ(entries.size(), 4u);
+        // The code pages come with the edit boxes, before what the program appends.
+        ASSERT_EQ(entries.size(), 5u);
         EXPECT_EQ(entries[0].nID, SC_MOVE);
         EXPECT_EQ(entries[0].text.View(), "移動(&M)"sv);
         EXPECT_EQ(entries[1].nID, SC_CLOSE);
-        EXPECT_TRUE(entries[2].separator);
-        EXPECT_EQ(entries[3].nID, 0x10u);
-        EXPECT_EQ(entries[3].text.View(), "デモ (&D)"sv);
+        EXPECT_EQ(entries[2].text.View(), "文字コード(&K)"sv);
+        EXPECT_EQ(entries[2].popup.size(), 3u);
+        EXPECT_TRUE(entries[3].separator);
+        EXPECT_EQ(entries[4].nID, 0x10u);
+        EXPECT_EQ(entries[4].text.View(), "デモ (&D)"sv);
         d.EndDialog(IDOK);
     });
 }

@@ -1,0 +1,152 @@
+// What a person waits for in an edit box holding one long line (the encoded form is always one
+// line): setting the text, a keystroke, Backspace, Ctrl+End and a click, each until the box has
+// repainted. Offscreen; sizes in bytes of the line.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QWindow>
+
+#include <random>
+
+#include "platform/Testing.h"
+#include "platform/qt/EditBox.h"
+
+namespace pt = platform::testing;
+using platform::EditBox;
+
+namespace {
+
+// An encoded form: "%XX" for every byte of Japanese and ASCII text.
+QByteArray EncodedLine(qint64 bytes) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::mt19937 rng(7);
+    QByteArray line;
+    line.reserve(bytes);
+    while (line.size() < bytes) {
+        const unsigned b = rng() % 3 == 0 ? 0xE3 : 0x41 + rng() % 26;
+        line += '%';
+        line += kHex[b >> 4];
+        line += kHex[b & 15];
+    }
+    line.truncate(bytes);
+    return line;
+}
+
+void Key(EditBox& box, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier,
+         const QString& text = {}) {
+    QKeyEvent press(QEvent::KeyPress, key, mods, text);
+    QApplication::sendEvent(&box, &press);
+    box.viewport()->repaint();
+}
+
+// Shown for real, so that a repaint paints.
+void Show(EditBox& box) {
+    box.resize(600, 200);
+    box.show();
+    for (int i = 0; i < 1000 && !(box.windowHandle() && box.windowHandle()->isExposed()); ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+struct Fixture {
+    explicit Fixture(qint64 bytes) {
+        Show(box);
+        box.setFocus();
+        box.setBytes(EncodedLine(bytes));
+        box.viewport()->repaint();
+    }
+    EditBox box;
+};
+
+void BM_SetBytes(benchmark::State& state) {
+    const QByteArray line = EncodedLine(state.range(0));
+    EditBox box;
+    Show(box);
+    for (auto _ : state) {
+        box.setBytes(line);
+        box.viewport()->repaint();
+        state.PauseTiming();
+        box.setBytes({});
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+void BM_KeystrokeAtTheEnd(benchmark::State& state) {
+    Fixture f(state.range(0));
+    Key(f.box, Qt::Key_End, Qt::ControlModifier);
+    for (auto _ : state) {
+        Key(f.box, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        Key(f.box, Qt::Key_Backspace);
+    }
+}
+
+void BM_KeystrokeInTheMiddle(benchmark::State& state) {
+    Fixture f(state.range(0));
+    f.box.setSelection(state.range(0) / 2, state.range(0) / 2);
+    f.box.viewport()->repaint();
+    for (auto _ : state) {
+        Key(f.box, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        Key(f.box, Qt::Key_Backspace);
+    }
+}
+
+void BM_CtrlEndAndCtrlHome(benchmark::State& state) {
+    Fixture f(state.range(0));
+    for (auto _ : state) {
+        Key(f.box, Qt::Key_End, Qt::ControlModifier);
+        Key(f.box, Qt::Key_Home, Qt::ControlModifier);
+    }
+}
+
+void BM_ClickInTheMiddle(benchmark::State& state) {
+    Fixture f(state.range(0));
+    QScrollBar* across = f.box.horizontalScrollBar();
+    across->setValue(across->maximum() / 2);
+    f.box.viewport()->repaint();
+    int x = 100;
+    for (auto _ : state) {
+        const QPointF at(x, 8);
+        x = x == 100 ? 300 : 100;
+        QMouseEvent press(QEvent::MouseButtonPress, at, f.box.viewport()->mapToGlobal(at),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(f.box.viewport(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, f.box.viewport()->mapToGlobal(at),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(f.box.viewport(), &release);
+        f.box.viewport()->repaint();
+    }
+}
+
+void BM_ScrollAcross(benchmark::State& state) {
+    Fixture f(state.range(0));
+    QScrollBar* across = f.box.horizontalScrollBar();
+    int step = 0;
+    for (auto _ : state) {
+        across->setValue(static_cast<int>(across->maximum() * (step++ % 64) / 63.0));
+        f.box.viewport()->repaint();
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_SetBytes)
+    ->Arg(30'000'000)
+    ->Arg(300'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_KeystrokeAtTheEnd)->Arg(3'000'000)->Arg(30'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeystrokeInTheMiddle)->Arg(3'000'000)->Arg(30'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CtrlEndAndCtrlHome)->Arg(30'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClickInTheMiddle)->Arg(30'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScrollAcross)->Arg(30'000'000)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    pt::InitToolkit(argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,77 @@
+#include "platform/qt/BoxMetrics.h"
+
+#include <QChar>
+#include <QFontInfo>
+
+#include <cmath>
+
+namespace platform {
+
+namespace {
+constexpr int kTabColumns = 8;
+// Space around a mark's label, in pixels.
+constexpr double kMarkPadding = 3.0;
+
+const char* const kControlNames[32] = {"NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL",
+                                       "BS",  "HT",  "LF",  "VT",  "FF",  "CR",  "SO",  "SI",
+                                       "DLE", "DC1", "DC2", "DC3", "DC4", "NAK", "SYN", "ETB",
+                                       "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
+
+bool ZeroWidth(char32_t ch) {
+    switch (QChar::category(static_cast<uint>(ch))) {
+        case QChar::Mark_NonSpacing:
+        case QChar::Mark_Enclosing:
+        case QChar::Other_Format:
+            return true;
+        default:
+            return false;
+    }
+}
+}  // namespace
+
+BoxMetrics::BoxMetrics(const QFont& font)
+    : m_font(font), m_markFont(font), m_metrics(font), m_bmp(0x10000, -1.0f) {
+    m_markFont.setPointSizeF(std::max(1.0, QFontInfo(font).pointSizeF() * 0.75));
+    m_lineHeight = std::ceil(m_metrics.height());
+    m_ascent = m_metrics.ascent();
+    m_tabWidth = std::max(1.0, m_metrics.horizontalAdvance(QLatin1Char(' ')) * kTabColumns);
+    for (char32_t c = 0; c < 128; ++c)
+        m_ascii[c] = (c < 0x20 || c == 0x7F) ? markWidth(c) : m_metrics.horizontalAdvance(QChar(c));
+}
+
+double BoxMetrics::nextTabStop(double x) const {
+    return (std::floor(x / m_tabWidth + 1e-9) + 1) * m_tabWidth;
+}
+
+QString BoxMetrics::MarkLabel(char32_t ch) {
+    if (ch < 0x20) return QString::fromLatin1(kControlNames[ch]);
+    if (ch == 0x7F) return QStringLiteral("DEL");
+    return QLatin1Char('x') + QString::number(static_cast<uint>(ch - 0x100) & 0xFF, 16)
+                                  .toUpper()
+                                  .rightJustified(2, u'0');
+}
+
+double BoxMetrics::markWidth(char32_t ch) const {
+    const std::size_t slot = ch < 0x80 ? ch : 0x100 + ((ch - 0x100) & 0xFF);
+    double& w = m_marks[slot];
+    if (w == 0) w = QFontMetricsF(m_markFont).horizontalAdvance(MarkLabel(ch)) + 2 * kMarkPadding;
+    return w;
+}
+
+double BoxMetrics::otherAdvance(char32_t ch) const {
+    if (ch < 0x10000) {
+        float& w = m_bmp[ch];
+        if (w < 0)
+            w = ZeroWidth(ch) ? 0.0f
+                              : static_cast<float>(m_metrics.horizontalAdvance(QString(QChar(ch))));
+        return w;
+    }
+    auto it = m_astral.find(ch);
+    if (it != m_astral.end()) return it->second;
+    const char32_t one[] = {ch};
+    const double w = ZeroWidth(ch) ? 0.0 : m_metrics.horizontalAdvance(QString::fromUcs4(one, 1));
+    m_astral.emplace(ch, w);
+    return w;
+}
+
+}  // namespace platform

@@ -1,0 +1,56 @@
+// BoxMetrics: the measures of an edit box's font that its layout needs: line height, tab stops,
+// the labelled marks for bytes that are not text, and quick estimates of character advances for
+// text that has not been laid out yet.
+#pragma once
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QString>
+
+#include <array>
+#include <unordered_map>
+#include <vector>
+
+namespace platform {
+
+class BoxMetrics {
+public:
+    explicit BoxMetrics(const QFont& font);
+
+    const QFont& font() const { return m_font; }
+    const QFont& markFont() const { return m_markFont; }
+    double lineHeight() const { return m_lineHeight; }
+    double ascent() const { return m_ascent; }
+    double tabWidth() const { return m_tabWidth; }
+    // The x of the tab stop after x.
+    double nextTabStop(double x) const;
+
+    // The label of a mark: "NUL" .. "US", "DEL" for control characters, "xE3" for a byte that is
+    // not text. ch is the character or, for a byte that is not text, 0x100 + the byte.
+    static QString MarkLabel(char32_t ch);
+    // A mark's width, for ch as in MarkLabel.
+    double markWidth(char32_t ch) const;
+
+    // An estimate of a character's advance: exact for most text, which has no kerning between
+    // characters of different chunks to speak of.
+    double advance(char32_t ch) const {
+        if (ch < 0x80) return m_ascii[ch];
+        return otherAdvance(ch);
+    }
+
+private:
+    double otherAdvance(char32_t ch) const;
+
+    QFont m_font;
+    QFont m_markFont;
+    QFontMetricsF m_metrics;
+    double m_lineHeight;
+    double m_ascent;
+    double m_tabWidth;
+    std::array<double, 128> m_ascii{};
+    mutable std::array<double, 0x100 + 0x100> m_marks{};
+    mutable std::vector<float> m_bmp;  // lazily measured, negative until then
+    mutable std::unordered_map<char32_t, double> m_astral;
+};
+
+}  // namespace platform

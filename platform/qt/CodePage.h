@@ -1,0 +1,43 @@
+// CodePage: which code page a dialog's edit boxes draw their bytes in, chosen in the system menu.
+//
+// The choice is the platform's, like moving and closing the window: a dialog with edit boxes gets
+// a "文字コード" pop-up in its system menu, after the standard entries, and the platform's default
+// handling of WM_SYSCOMMAND carries the choice out. The program's code never sees it. The bytes of
+// the boxes never change with it; only how they are drawn and how typed text becomes bytes.
+#pragma once
+
+#include <optional>
+
+#include "platform/Types.h"
+
+class CMenu;
+
+namespace platform {
+
+class TextCodec;
+
+enum class CodePage { Utf8, ShiftJis, EucJp };
+
+// The code page a code set name stands for ("UTF-8", "SHIFT_JIS", "eucJP", ... in any case), or
+// nothing when it is none of ours.
+std::optional<CodePage> CodePageOfCodeSet(const char* codeset);
+
+// The code page of the locale the program was started in (LC_ALL, LC_CTYPE or LANG), UTF-8 when
+// the locale's code set is none of ours: the platform's "narrow code page". Read on the first
+// call, which start-up makes before the toolkit starts, and the same for the rest of the run.
+CodePage LocaleCodePage();
+
+// The codec the boxes draw a code page with.
+const TextCodec& CodecOf(CodePage page);
+
+// The system command that chooses a code page, and the code page a command chooses (the low four
+// bits of the command are ignored), or nothing for any other command.
+UINT CommandOfCodePage(CodePage page);
+std::optional<CodePage> CodePageOfCommand(UINT nID);
+
+// Appends the "文字コード(&K)" pop-up with one radio entry per code page, current checked.
+void AppendCodePageMenu(CMenu& menu, CodePage current);
+// Moves the check mark of that pop-up in menu to page.
+void CheckCodePage(CMenu& menu, CodePage page);
+
+}  // namespace platform

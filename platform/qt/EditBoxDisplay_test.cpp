@@ -1,0 +1,163 @@
+// Pixel tests of the edit box: the palette's colours, the view after a set or a paste, the far end
+// of a very long line, and device pixel ratios. Offscreen platform.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QMimeData>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTest>
+
+#include "platform/qt/EditBox.h"
+
+using platform::EditBox;
+
+namespace {
+
+// Pixels of img inside rect that differ clearly from the background colour.
+int InkPixels(const QImage& img, const QRect& rect, QColor background) {
+    int ink = 0;
+    for (int y = std::max(0, rect.top()); y <= std::min(img.height() - 1, rect.bottom()); ++y)
+        for (int x = std::max(0, rect.left()); x <= std::min(img.width() - 1, rect.right()); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            const int d = std::abs(c.red() - background.red()) +
+                          std::abs(c.green() - background.green()) +
+                          std::abs(c.blue() - background.blue());
+            if (d > 150) ++ink;
+        }
+    return ink;
+}
+
+// Columns of rect that hold ink: glyphs drawn on top of one another cover few of them.
+int InkColumns(const QImage& img, const QRect& rect, QColor background) {
+    int columns = 0;
+    for (int x = rect.left(); x <= rect.right(); ++x)
+        if (InkPixels(img, QRect(x, rect.top(), 1, rect.height()), background) > 0) ++columns;
+    return columns;
+}
+
+QImage Shot(EditBox& box) { return box.viewport()->grab().toImage(); }
+
+class Shown : public ::testing::Test {
+protected:
+    void SetUp() override {
+        box.resize(400, 80);
+        box.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+        box.setFocus();
+    }
+    QColor base() const { return box.palette().color(QPalette::Active, QPalette::Base); }
+    EditBox box;
+};
+
+TEST_F(Shown, DarkPaletteTextIsLightOnDark) {
+    QPalette dark = box.palette();
+    for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+        dark.setColor(g, QPalette::Base, QColor(0x20, 0x20, 0x20));
+        dark.setColor(g, QPalette::Text, QColor(0xF0, 0xF0, 0xF0));
+        dark.setColor(g, QPalette::Highlight, QColor(0x30, 0x60, 0xC0));
+        dark.setColor(g, QPalette::HighlightedText, Qt::white);
+    }
+    box.setPalette(dark);
+    box.setBytes(QByteArray("Light text \xE3\x81\x82 and a mark: ") + QByteArray(1, '\0'));
+    const QImage shot = Shot(box);
+    const QColor background(0x20, 0x20, 0x20);
+    EXPECT_EQ(shot.pixelColor(shot.width() - 3, shot.height() - 3), background);
+    const QRect line(0, 0, shot.width(), 20);
+    EXPECT_GT(InkPixels(shot, line, background), 100) << "text pixels differ from the background";
+    // The ink is light: the brightest pixels of the line are near the text colour.
+    int light = 0;
+    for (int x = 0; x < shot.width(); ++x)
+        for (int y = 0; y < 20; ++y)
+            if (shot.pixelColor(x, y).lightness() > 200) ++light;
+    EXPECT_GT(light, 20);
+}
+
+TEST_F(Shown, MarksAreReadableSelectedAndNot) {
+    box.setBytes(QByteArray("\x1B\xFF", 2));
+    const QImage plain = Shot(box);
+    box.selectAll();
+    const QImage selected = Shot(box);
+    const QColor highlight = box.palette().color(QPalette::Active, QPalette::Highlight);
+    const QRect line(0, 0, 80, 20);
+    EXPECT_GT(InkPixels(plain, line, base()), 40);
+    EXPECT_GT(InkPixels(selected, line, highlight), 40)
+        << "a selected mark stands out of the highlight";
+}
+
+TEST_F(Shown, AfterAPasteTheCaretAndTheTextBeforeItAreInView) {
+    QByteArray line;
+    while (line.size() < 2'000'000) line += "%E3%81%82";
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("text/plain"), line);
+    QApplication::clipboard()->setMimeData(data);
+    box.paste();
+    EXPECT_EQ(box.caretPosition(), line.size());
+    EXPECT_GT(box.horizontalScrollBar()->value(), 0);
+    const QImage shot = Shot(box);
+    const QRect caret = box.caretRect().translated(-box.viewport()->pos());
+    ASSERT_TRUE(shot.rect().contains(caret.topLeft()));
+    // The text just before the caret is drawn.
+    const QRect before(std::max(0, caret.left() - 150), caret.top(), 140, caret.height());
+    EXPECT_GT(InkPixels(shot, before, base()), 200);
+}
+
+TEST_F(Shown, AfterASetTheTextIsInView) {
+    box.setBytes(QByteArray(3'000'000, 'W'));
+    const QImage shot = Shot(box);
+    EXPECT_GT(InkPixels(shot, QRect(0, 0, shot.width(), 20), base()), 500);
+}
+
+TEST_F(Shown, TheFarEndOfAVeryLongLineDrawsAsTheStart) {
+    const QByteArray unit = "%E3%81%82%41";
+    QByteArray line;
+    line.reserve(30'000'000 + unit.size());
+    while (line.size() < 30'000'000) line += unit;
+    box.setBytes(line);
+    const QImage start = Shot(box);
+    QTest::keyClick(&box, Qt::Key_End, Qt::ControlModifier);
+    ASSERT_EQ(box.caretPosition(), line.size());
+    const QImage end = Shot(box);
+    const QRect caret = box.caretRect().translated(-box.viewport()->pos());
+    const int span = 200;
+    ASSERT_GT(caret.left(), span);
+    const QRect atStart(2, 0, span, 20);
+    const QRect atEnd(caret.left() - span, 0, span, 20);
+    const int startInk = InkPixels(start, atStart, base());
+    const int endInk = InkPixels(end, atEnd, base());
+    const int startColumns = InkColumns(start, atStart, base());
+    const int endColumns = InkColumns(end, atEnd, base());
+    EXPECT_GT(startInk, 300);
+    EXPECT_NEAR(endInk, startInk, startInk / 10);
+    EXPECT_NEAR(endColumns, startColumns, startColumns / 10);
+}
+
+TEST(EditBoxPixelRatio, TextIsDrawnAtTheDevicesResolution) {
+    EditBox box;
+    box.resize(200, 40);
+    box.setBytes("Crisp %E3");
+    const QColor base = box.palette().color(QPalette::Active, QPalette::Base);
+    int previous = 0;
+    for (const double ratio : {1.0, 1.5, 2.0}) {
+        SCOPED_TRACE(ratio);
+        QImage image(QSize(200, 40) * ratio, QImage::Format_ARGB32);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::white);
+        box.render(&image);
+        // More device pixels of ink at each step: drawn at the device's resolution, not scaled up
+        // from a smaller picture.
+        const int ink = InkPixels(image, image.rect(), base);
+        EXPECT_GT(ink, previous + previous / 10);
+        previous = ink;
+        // Crisp: strokes reach full contrast, as a blurred picture's never do.
+        int dark = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y).lightness() < 60) ++dark;
+        EXPECT_GT(dark, 20 * ratio);
+    }
+}
+
+}  // namespace
