@@ -62,7 +62,9 @@ def document(size):
     words = ["日本語", "テキスト", " ", "abc", "\n", "かな", "2026"]
     rng = random.Random(1)
     block = "".join(rng.choice(words) for _ in range(100000)).encode()
-    return (block * (size // len(block) + 1))[:size]
+    text = (block * (size // len(block) + 1))[:size]
+    # Never cut inside a character: the boxes would show the cut bytes as marks.
+    return text.decode("utf-8", "ignore").encode()
 
 
 def encoded(data):
@@ -202,9 +204,14 @@ def offer(x, path):
     """Lets xclip own the clipboard with a file's bytes, until someone else takes it."""
     subprocess.run(["xclip", "-i", "-selection", "clipboard", path], env=x.env,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True, timeout=60)
+    offer_ready(x)
+
+
+def offer_ready(x):
+    """Waits until a text owner (xclip, whose daemon takes over after a while) answers."""
     wait_for("xclip to own the clipboard",
              lambda: b"STRING" in x.run("xclip", "-o", "-selection", "clipboard", "-t",
-                                        "TARGETS", check=False))
+                                        "TARGETS", check=False), timeout=60)
 
 
 class Report:
