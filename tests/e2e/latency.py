@@ -287,8 +287,9 @@ def main():
                     ctrl_end.append(p.timed(lambda: p.xin.key("ctrl+End"),
                                             p.box(L.ENCODED_BOX), "first", args.cap))
                 except TimedOut:
-                    encode.append(capped(args.cap)) if len(encode) == len(ctrl_end) else \
-                        ctrl_end.append(capped(args.cap))
+                    # Whichever step was under way ran out of time.
+                    (encode if len(encode) == len(ctrl_end) else ctrl_end).append(
+                        capped(args.cap))
                 finally:
                     p.close()
             report.add("encode 10 MB to the lower box painted", encode)
@@ -349,7 +350,6 @@ def main():
         if wanted("text100"):
             text = write("text-100MB", document(100 * MB))
             p = fresh()
-            steps = []
             try:
                 for name, act in (
                         ("paste", lambda: p.paste_into(L.PLAIN_BOX, text, args.cap)),
@@ -364,7 +364,6 @@ def main():
                     except TimedOut:
                         report.add(f"100 MB of text: {name}", [capped(args.cap)])
                         break
-                    steps.append(name)
                     report.add(f"100 MB of text: {name}", [seconds], "s", 1.0,
                                f"peak {p.peak_mb():.0f} MB")
             finally:
