@@ -29,7 +29,7 @@ void OnNextModalRun(std::function<void(CDialog&)> fn);
 // Lets the event loop deliver what is queued, posted messages included.
 void ProcessEvents();
 
-enum class Key { Return, Enter, Escape, Tab, F4, Left, Right, Backspace, A, C, V };
+enum class Key { Return, Enter, Escape, Tab, F4, Left, Right, Home, End, Backspace, A, C, V };
 enum Modifier : unsigned { None = 0, Shift = 1, Ctrl = 2, Alt = 4 };
 
 // A key press and release sent to whatever widget has the keyboard focus.
@@ -38,6 +38,16 @@ void PressKey(Key key, unsigned modifiers = None);
 void TypeText(const char* utf8);
 // A left click in the middle of a control, as a mouse would make it.
 void Click(CWnd& control);
+// A left click at a point of a control (pixels from its top-left corner), delivered to whichever
+// of its child widgets is under that point, as the mouse would deliver it.
+void ClickAt(CWnd& control, int x, int y);
+
+// Moves a control's horizontal scroll bar to a fraction of its range (0 its start, 1 its end), as
+// dragging its thumb would; false when the control shows no horizontal scroll bar.
+bool ScrollHorizontally(CWnd& control, double fraction);
+// Paints a window now, its children and (for a dialog) its frame included, into an offscreen
+// picture that is thrown away: what the next screen update would cost.
+void PaintNow(CWnd& wnd);
 
 // The text of every control of a dialog, in template order.
 std::vector<std::string> ControlTexts(CWnd& dialog);

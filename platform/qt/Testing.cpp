@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSet>
 #include <QTest>
 #include <QWidget>
@@ -93,6 +94,10 @@ Qt::Key QtKey(Key key) {
             return Qt::Key_C;
         case Key::V:
             return Qt::Key_V;
+        case Key::Home:
+            return Qt::Key_Home;
+        case Key::End:
+            return Qt::Key_End;
     }
     return Qt::Key_unknown;
 }
@@ -183,6 +188,51 @@ void SetClipboardText(std::string_view utf8) {
                   QByteArray(utf8.data(), static_cast<qsizetype>(utf8.size())));
     data->setText(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
     QGuiApplication::clipboard()->setMimeData(data);
+}
+
+void ClickAt(CWnd& control, int x, int y) {
+    QWidget* w = control.m_hWnd ? control.m_hWnd->Widget() : nullptr;
+    if (!w) return;
+    const QPoint at(x, y);
+    QWidget* target = w->childAt(at);
+    if (!target) target = w;
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(w, at));
+    ProcessEvents();
+}
+
+namespace {
+QScrollBar* ShownHorizontalBar(QWidget* w) {
+    for (QScrollBar* bar : w->findChildren<QScrollBar*>())
+        if (bar->orientation() == Qt::Horizontal && bar->isVisible() &&
+            bar->maximum() > bar->minimum())
+            return bar;
+    return nullptr;
+}
+}  // namespace
+
+bool ScrollHorizontally(CWnd& control, double fraction) {
+    QWidget* w = control.m_hWnd ? control.m_hWnd->Widget() : nullptr;
+    if (!w) return false;
+    // A box may fit its scroll bars to the text only once it has measured it, from a timer.
+    QScrollBar* bar = ShownHorizontalBar(w);
+    for (int i = 0; !bar && i < 50; ++i) {
+        QTest::qWait(10);
+        bar = ShownHorizontalBar(w);
+    }
+    if (!bar) return false;
+    const double span = bar->maximum() - bar->minimum();
+    bar->setSliderDown(true);
+    bar->setSliderPosition(bar->minimum() + static_cast<int>(qBound(0.0, fraction, 1.0) * span));
+    bar->setSliderDown(false);
+    ProcessEvents();
+    return true;
+}
+
+void PaintNow(CWnd& wnd) {
+    WindowRecord* record = wnd.m_hWnd;
+    if (!record) return;
+    QWidget* w = record->IsDialog() && record->Frame() ? record->Frame() : record->Widget();
+    if (w) (void)w->grab();
 }
 
 std::vector<std::string> ControlTexts(CWnd& dialog) {

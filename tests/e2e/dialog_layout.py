@@ -57,6 +57,21 @@ def caption_height(column):
 CAPTION_GAP_X = BORDER + ICON_LEFT + ICON + 2
 
 
+def measure(x, window, size, path, wait_for):
+    """The layout of a shown window of template size `size`, its caption measured off a screenshot
+    saved at `path` (x: an XSession; wait_for: xsession's, to wait until the caption is painted)."""
+
+    def measured():
+        x.snapshot(window, path)
+        try:
+            return caption_height(x.column(path, CAPTION_GAP_X))
+        except ValueError:
+            return None
+
+    caption = wait_for("the caption to be painted", measured)
+    return DialogLayout(x.geometry(window), *size, caption)
+
+
 # The templates' numbers (resources/ConverterDialog.cpp, resources/AboutBox.cpp).
 CONVERTER_SIZE = (307, 211)
 PLAIN_BOX = (7, 7, 293, 88)

@@ -63,16 +63,7 @@ class ConverterDriver:
     def layout_of(self, window, size):
         """A window's DialogLayout, its caption measured on the screen once it is painted."""
         path = self.picture(f"caption-{window:x}.png")
-
-        def measured():
-            self.x.snapshot(window, path)
-            try:
-                return L.caption_height(self.x.column(path, L.CAPTION_GAP_X))
-            except ValueError:
-                return None
-
-        caption = wait_for("the caption to be painted", measured)
-        return L.DialogLayout(self.x.geometry(window), *size, caption)
+        return L.measure(self.x, window, size, path, wait_for)
 
     def alive_and_shown(self):
         return (self.proc.poll() is None and

@@ -1,0 +1,223 @@
+#!/usr/bin/env python3
+"""End-to-end test of Japanese input: fcitx5 with mozc, romaji typed as real keys.
+
+Usage: ime_e2e.py PROGRAM ARTIFACT_DIR
+
+The program, fcitx5 and its session bus run as an ordinary user (mozc refuses to run as root):
+as the user running the test when that is not root, else as the user quorvel-test, created with
+useradd when missing. Keys are typed on the test's own Xvfb; the upper box is read back through
+the clipboard, as quorvel_e2e.py does. Cases: "aiueo" then Return commits the kana as they are;
+"nihon", Space (convert) and Return commits the first candidate.
+
+Exits 77 (CTest's SKIP_RETURN_CODE) naming what is missing when the machine cannot run it:
+fcitx5, its mozc engine or its Qt 6 module not installed (the suite does not install them:
+`apt-get install fcitx5 fcitx5-mozc fcitx5-frontend-qt6 dbus`), no way to become an ordinary
+user, or the program not readable by that user.
+"""
+
+import os
+import pwd
+import shlex
+import shutil
+import subprocess
+import sys
+import time
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import dialog_layout as L  # noqa: E402
+from xsession import Failure, XSession, wait_for  # noqa: E402
+
+SKIP = 77
+TEST_USER = "quorvel-test"
+SENTINEL = b"\x01clipboard not yet copied\x01"
+QT_PLUGIN = "/usr/lib/x86_64-linux-gnu/qt6/plugins/platforminputcontexts/" \
+            "libfcitx5platforminputcontextplugin.so"
+
+# mozc on, in a group of its own, active as soon as a text field has the focus.
+PROFILE = """[Groups/0]
+Name=Default
+Default Layout=us
+DefaultIM=mozc
+
+[Groups/0/Items/0]
+Name=keyboard-us
+Layout=
+
+[Groups/0/Items/1]
+Name=mozc
+Layout=
+
+[GroupOrder]
+0=Default
+"""
+CONFIG = """[Behavior]
+ActiveByDefault=True
+ShareInputState=All
+"""
+
+CASES = [
+    # (name, keys typed in the upper box, the box's bytes afterwards)
+    ("kana committed by Return", ["a", "i", "u", "e", "o", "Return"], "あいうえお"),
+    ("nihon converted by Space", ["n", "i", "h", "o", "n", "space", "Return"], "日本"),
+]
+
+
+def skip(why):
+    print(f"SKIP: {why}", flush=True)
+    sys.exit(SKIP)
+
+
+def missing_tools():
+    wanted = ["fcitx5", "dbus-run-session", "Xvfb", "xdotool", "xclip"]
+    missing = [tool for tool in wanted if not shutil.which(tool)]
+    if not os.path.exists("/usr/share/fcitx5/addon/mozc.conf"):
+        missing.append("fcitx5-mozc")
+    if not os.path.exists(QT_PLUGIN):
+        missing.append("fcitx5-frontend-qt6")
+    return missing
+
+
+def ordinary_user():
+    """(name, uid, gid, home) of the user the input method runs as."""
+    if os.getuid() != 0:
+        entry = pwd.getpwuid(os.getuid())
+        return entry.pw_name, entry.pw_uid, entry.pw_gid, entry.pw_dir
+    try:
+        entry = pwd.getpwnam(TEST_USER)
+    except KeyError:
+        if not shutil.which("useradd"):
+            skip("running as root and no useradd to create an ordinary user")
+        made = subprocess.run(["useradd", "-m", "-s", "/bin/sh", TEST_USER],
+                              capture_output=True)
+        if made.returncode != 0:
+            skip(f"useradd {TEST_USER} failed: {made.stderr.decode().strip()}")
+        entry = pwd.getpwnam(TEST_USER)
+    if not shutil.which("setpriv"):
+        skip("running as root and no setpriv to run as an ordinary user")
+    return entry.pw_name, entry.pw_uid, entry.pw_gid, entry.pw_dir
+
+
+def as_user(uid, gid, argv):
+    if os.getuid() != 0:
+        return argv
+    return ["setpriv", f"--reuid={uid}", f"--regid={gid}", "--init-groups", "--"] + argv
+
+
+def prepare_home(home, uid, gid, runtime):
+    config = os.path.join(home, ".config", "fcitx5")
+    os.makedirs(config, exist_ok=True)
+    for name, text in (("profile", PROFILE), ("config", CONFIG)):
+        with open(os.path.join(config, name), "w") as f:
+            f.write(text)
+    os.makedirs(runtime, mode=0o700, exist_ok=True)
+    if os.getuid() == 0:
+        for root, dirs, files in os.walk(os.path.join(home, ".config")):
+            for path in [root] + [os.path.join(root, n) for n in dirs + files]:
+                os.chown(path, uid, gid)
+        os.chown(runtime, uid, gid)
+
+
+def program_pid(program):
+    """The process running program (started by the session's shell), or None."""
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                if os.readlink(f"/proc/{entry}/exe") == program:
+                    return int(entry)
+            except OSError:
+                pass
+    return None
+
+
+def copy_out(x, layout):
+    x.set_clipboard(SENTINEL)
+    x.click(*layout.centre(*L.PLAIN_BOX))
+    x.key("ctrl+a", "ctrl+c")
+    wait_for("the box's text on the clipboard", lambda: x.clipboard() != SENTINEL)
+    return x.clipboard()
+
+
+def main():
+    if len(sys.argv) != 3:
+        sys.exit(__doc__.strip().splitlines()[2])
+    program, artifacts = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    os.makedirs(artifacts, exist_ok=True)
+    missing = missing_tools()
+    if missing:
+        skip(f"not installed: {' '.join(missing)}")
+    name, uid, gid, home = ordinary_user()
+    check = subprocess.run(as_user(uid, gid, ["test", "-x", program]))
+    if check.returncode != 0:
+        skip(f"{program} is not executable by the user {name}")
+
+    x = XSession()
+    runtime = os.path.join("/tmp", f"quorvel-ime-{uid}-{os.getpid()}")
+    prepare_home(home, uid, gid, runtime)
+    log_path = os.path.join(artifacts, "ime-session.log")
+    env = dict(x.env, HOME=home, USER=name, LOGNAME=name, XDG_RUNTIME_DIR=runtime,
+               QT_IM_MODULE="fcitx", XMODIFIERS="@im=fcitx", GTK_IM_MODULE="fcitx")
+    env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+    # One session bus for the input method and the program; fcitx5 is up and has mozc before
+    # the program starts, so that the program's input context finds it at once.
+    session = (f"fcitx5 --disable=wayland,waylandim -r >{shlex.quote(runtime)}/fcitx5.log 2>&1 & "
+               "for i in $(seq 100); do fcitx5-remote >/dev/null 2>&1 && break; sleep 0.1; done; "
+               f"exec {shlex.quote(program)}")
+    with open(log_path, "wb") as log:
+        proc = subprocess.Popen(as_user(uid, gid, ["dbus-run-session", "--", "sh", "-c", session]),
+                                env=env, stdout=log, stderr=subprocess.STDOUT,
+                                stdin=subprocess.DEVNULL, start_new_session=True)
+    failed = False
+    try:
+        def mapped():
+            if proc.poll() is not None:
+                raise Failure(f"the session exited with status {proc.returncode}")
+            pid = program_pid(program)
+            found = x.visible_windows(pid=pid) if pid else []
+            return found[0] if len(found) == 1 else None
+
+        window = wait_for("the main window", mapped, timeout=30)
+        wait_for("the main window to take the focus", lambda: x.input_focus() == window)
+        caption_shot = os.path.join(artifacts, "ime_e2e-caption.png")
+        layout = L.measure(x, window, L.CONVERTER_SIZE, caption_shot, wait_for)
+        for case, keys, expected in CASES:
+            x.click(*layout.centre(*L.PLAIN_BOX))
+            x.key("ctrl+a", "BackSpace")
+            time.sleep(0.3)  # the input method learns of the focus over the bus
+            for key in keys:
+                x.key(key)
+                time.sleep(0.15)
+            got = copy_out(x, layout)
+            if got != expected.encode():
+                x.snapshot(window, os.path.join(artifacts, f"ime-{len(expected)}.png"))
+                print(f"FAILED: {case}: typed {' '.join(keys)}, the box holds {got!r}, "
+                      f"not {expected!r}", flush=True)
+                failed = True
+            else:
+                print(f"ok: {case}: {' '.join(keys)} gave {expected}", flush=True)
+    except Failure as failure:
+        print(f"FAILED: {failure}", flush=True)
+        failed = True
+    finally:
+        try:
+            os.killpg(proc.pid, 15)
+        except ProcessLookupError:
+            pass
+        try:
+            proc.wait(5)
+        except subprocess.TimeoutExpired:
+            os.killpg(proc.pid, 9)
+            proc.wait()
+        x.close()
+        if failed:
+            for path in (log_path, os.path.join(runtime, "fcitx5.log")):
+                if os.path.exists(path):
+                    with open(path, errors="replace") as f:
+                        print(f"{path}:\n{f.read()}", flush=True)
+        shutil.rmtree(runtime, ignore_errors=True)
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
