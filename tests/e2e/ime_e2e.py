@@ -10,9 +10,9 @@ the clipboard, as quorvel_e2e.py does. Cases: "aiueo" then Return commits the ka
 "nihon", Space (convert) and Return commits the first candidate.
 
 Exits 77 (CTest's SKIP_RETURN_CODE) naming what is missing when the machine cannot run it:
-fcitx5, its mozc engine or its Qt 6 module not installed (the suite does not install them:
-`apt-get install fcitx5 fcitx5-mozc fcitx5-frontend-qt6 dbus`), no way to become an ordinary
-user, or the program not readable by that user.
+fcitx5, its mozc engine or its Qt 6 module not installed (scripts/deps.sh installs them for the
+suite: `apt-get install fcitx5 fcitx5-mozc fcitx5-frontend-qt6 dbus-daemon`), no way to become an
+ordinary user, or the program not readable by that user.
 """
 
 import os
