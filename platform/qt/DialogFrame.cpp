@@ -223,6 +223,15 @@ void DialogFrame::setClientSize(QSize size) {
     updateFrameSize();
 }
 
+void DialogFrame::setClient(QWidget* client) {
+    if (!client || client == m_client) return;
+    delete m_client;
+    m_client = client;
+    m_client->setParent(this);
+    m_client->show();
+    layoutChildren();
+}
+
 QWidget* DialogFrame::captionBar() const { return m_caption; }
 
 QAbstractButton* DialogFrame::closeButton() const { return m_closeButton; }
