@@ -213,7 +213,7 @@ void DialogFrame::setCaptionText(const QString& text) {
     m_caption->update();
 }
 
-void DialogFrame::AddStandardSystemMenuItems(CMenu& menu) {
+void DialogFrame::addStandardSystemMenuItems(CMenu& menu) {
     menu.AppendMenu(MF_STRING, SC_MOVE, "移動(&M)");
     menu.AppendMenu(MF_STRING, SC_CLOSE, "閉じる(&C)\tAlt+F4");
 }

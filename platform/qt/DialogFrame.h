@@ -53,7 +53,7 @@ public:
     void setSystemMenu(const CMenu* menu) { m_systemMenu = menu; }
     const CMenu* systemMenu() const { return m_systemMenu; }
     // Appends the entries every modal dialog without minimize and maximize boxes starts with.
-    static void AddStandardSystemMenuItems(CMenu& menu);
+    static void addStandardSystemMenuItems(CMenu& menu);
 
     // Where the dialog's controls go, placed at pixel rectangles; no layout. A plain widget with
     // the window's face until setClient gives the frame the window layer's own.

@@ -16,7 +16,7 @@ DialogRecord::DialogRecord(CWnd& dlg, DialogFrame* frame)
     : WindowRecord(dlg), m_frame(frame), m_client(new ClientArea(*this)) {
     attachTo(frame);
     frame->setClient(m_client);
-    DialogFrame::AddStandardSystemMenuItems(m_systemMenu);
+    DialogFrame::addStandardSystemMenuItems(m_systemMenu);
     frame->setSystemMenu(&m_systemMenu);
     frame->onSysCommand = [this](UINT nID) { deliver(WM_SYSCOMMAND, nID, 0); };
     frame->onCloseRequest = [this] { deliver(WM_CLOSE); };

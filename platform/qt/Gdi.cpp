@@ -40,6 +40,8 @@ int GetSystemMetrics(int nIndex) {
 
 BOOL CDC::DrawIcon(int x, int y, HICON hIcon) { return ::DrawIcon(m_hDC, x, y, hIcon); }
 
+namespace platform {
+
 // Where a CPaintDC paints when its window is not being painted by Qt just now: a throwaway image,
 // so that painting code never draws through a null surface.
 struct PaintScratch {
@@ -53,6 +55,8 @@ struct PaintScratch {
     }
 };
 
+}  // namespace platform
+
 CPaintDC::CPaintDC(CWnd* pWnd) {
     platform::WindowRecord* record = pWnd ? pWnd->m_hWnd : nullptr;
     if (record && record->paintTarget()) {
@@ -60,7 +64,7 @@ CPaintDC::CPaintDC(CWnd* pWnd) {
         return;
     }
     const CRect rc = record ? record->clientRect() : CRect();
-    m_pScratch = std::make_unique<PaintScratch>(QSize(rc.Width(), rc.Height()));
+    m_pScratch = std::make_unique<platform::PaintScratch>(QSize(rc.Width(), rc.Height()));
     m_hDC = &m_pScratch->dc;
 }
 
