@@ -1,4 +1,7 @@
 // EditAdapter: an edit box control as an EditBox, the one place that talks to EditBox.
+//
+// WS_VSCROLL and WS_HSCROLL are honoured as the classic edit box honours them: the bar is always
+// there, and disabled while the text fits. A box without them shows each bar as its text needs it.
 #pragma once
 
 #include <QPointer>
