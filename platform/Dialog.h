@@ -28,7 +28,6 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    friend class WindowRecord;
     struct ModalLoop;  // the toolkit's nested event loop, defined with DoModal
     UINT m_nIDTemplate;
     CWnd* m_pParentWnd;

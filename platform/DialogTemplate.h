@@ -10,12 +10,14 @@
 #include "platform/Types.h"
 
 // Styles, with the classic values. The platform honours a control's WS_VISIBLE, WS_TABSTOP
-// (tab order, and a click-only focus without it), WS_BORDER on an edit box, BS_DEFPUSHBUTTON,
-// ES_MULTILINE with ES_WANTRETURN (Return starts a line instead of pressing the default button),
-// SS_ICON and SS_NOPREFIX. The rest are kept as the template's data only: a dialog always gets a
-// caption, a close box and a system menu, is modal and uses the template's font whatever its
-// styles say; edit boxes scroll as their text needs, with or without WS_VSCROLL, WS_HSCROLL and
-// the ES_AUTO* styles; WS_GROUP and SS_LEFT change nothing.
+// (tab order, and a click-only focus without it), WS_BORDER on an edit box, WS_VSCROLL and
+// WS_HSCROLL on an edit box (the bar always there, disabled while the text fits; without the
+// style the bar shows only while the text needs it), BS_DEFPUSHBUTTON, ES_MULTILINE with
+// ES_WANTRETURN (Return starts a line instead of pressing the default button), SS_ICON and
+// SS_NOPREFIX. The rest are kept as the template's data only: a dialog always gets a caption, a
+// close box and a system menu, is modal and uses the template's font whatever its styles say; an
+// edit box always scrolls to follow the caret, with or without the ES_AUTO* styles; WS_GROUP and
+// SS_LEFT change nothing.
 inline constexpr DWORD WS_POPUP = 0x80000000;
 inline constexpr DWORD WS_VISIBLE = 0x10000000;
 inline constexpr DWORD WS_CAPTION = 0x00C00000;

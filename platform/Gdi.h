@@ -11,6 +11,10 @@
 
 class CWnd;
 
+namespace platform {
+struct PaintScratch;  // a surface of a CPaintDC of its own
+}  // namespace platform
+
 class CDC {
 public:
     HDC m_hDC = nullptr;
@@ -27,7 +31,7 @@ public:
 
 private:
     // A surface of its own for when the window is not being painted just now.
-    std::unique_ptr<struct PaintScratch> m_pScratch;
+    std::unique_ptr<platform::PaintScratch> m_pScratch;
 };
 
 // The icon resource nID of hInstance at the standard icon size, or null. The handle is the

@@ -21,15 +21,16 @@ using DWORD = std::uint32_t;
 inline constexpr BOOL TRUE = 1;
 inline constexpr BOOL FALSE = 0;
 
-struct IconRecord;  // platform-owned pixels of an icon resource
-using HICON = const IconRecord*;
-using HCURSOR = HICON;
-
-class WindowRecord;  // the platform's window behind a CWnd
-using HWND = WindowRecord*;
-
+namespace platform {
+struct IconRecord;    // platform-owned pixels of an icon resource
+class WindowRecord;   // the platform's window behind a CWnd
 class DeviceContext;  // a surface being painted
-using HDC = DeviceContext*;
+}  // namespace platform
+
+using HICON = const platform::IconRecord*;
+using HCURSOR = HICON;
+using HWND = platform::WindowRecord*;
+using HDC = platform::DeviceContext*;
 
 class CMenu;  // menus are the platform's own model, so a menu's handle is the menu
 using HMENU = CMenu*;

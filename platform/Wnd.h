@@ -70,7 +70,6 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    friend class WindowRecord;
     struct Message {
         UINT message = WM_NULL;
         WPARAM wParam = 0;

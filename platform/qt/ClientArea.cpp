@@ -2,11 +2,12 @@
 
 #include <QPainter>
 
+#include "platform/qt/DeviceContext.h"
 #include "platform/qt/WindowRecord.h"
 
 namespace platform {
 
-ClientArea::ClientArea(WindowRecord* record, QWidget* parent) : QWidget(parent), m_record(record) {
+ClientArea::ClientArea(WindowRecord& record) : m_record(record) {
     setAutoFillBackground(true);  // the default handling of WM_PAINT: an ordinary dialog face
 }
 
@@ -14,9 +15,9 @@ void ClientArea::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     DeviceContext dc;
     dc.painter = &painter;
-    m_record->SetPaintTarget(&dc);
-    m_record->Deliver(WM_PAINT);
-    m_record->SetPaintTarget(nullptr);
+    m_record.setPaintTarget(&dc);
+    m_record.deliver(WM_PAINT);
+    m_record.setPaintTarget(nullptr);
 }
 
 }  // namespace platform

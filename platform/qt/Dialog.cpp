@@ -6,8 +6,9 @@
 
 #include "platform/Resources.h"
 #include "platform/WinApp.h"
+#include "platform/qt/DialogBuilder.h"
+#include "platform/qt/DialogRecord.h"
 #include "platform/qt/ModalHooks.h"
-#include "platform/qt/WindowRecord.h"
 
 namespace {
 // Where a person expects a dialog: over the middle of its owner, or of the screen without one.
@@ -57,15 +58,15 @@ INT_PTR CDialog::DoModal() {
 
     m_bEnded = false;
     m_nResult = -1;
-    WindowRecord* record = WindowRecord::CreateDialogWindow(*this, *t, owner);
-    QWidget* frame = record->Widget();
+    platform::DialogRecord* record = platform::BuildDialogWindow(*this, *t, owner);
+    QWidget* frame = record->widget();
     frame->setWindowModality(owner ? Qt::WindowModal : Qt::NonModal);
     const BOOL ownerWasEnabled = owner && owner->IsWindowEnabled();
     if (owner) owner->EnableWindow(FALSE);
 
-    if (record->Deliver(WM_INITDIALOG)) record->FocusFirstTabStop();
+    if (record->deliver(WM_INITDIALOG)) record->focusFirstTabStop();
     if (!m_bEnded) {
-        CenterOver(frame, owner ? owner->m_hWnd->Widget() : nullptr);
+        CenterOver(frame, owner ? owner->m_hWnd->widget() : nullptr);
         frame->show();
         frame->raise();
         frame->activateWindow();
@@ -80,7 +81,7 @@ INT_PTR CDialog::DoModal() {
     DestroyWindow();
     // The owner takes the keyboard back, as it had it before the dialog opened; without a window
     // manager nobody else would give it.
-    if (QWidget* ownerFrame = owner && owner->m_hWnd ? owner->m_hWnd->Widget() : nullptr)
+    if (QWidget* ownerFrame = owner && owner->m_hWnd ? owner->m_hWnd->widget() : nullptr)
         ownerFrame->activateWindow();
     return m_nResult;
 }
@@ -89,7 +90,7 @@ void CDialog::EndDialog(int nResult) {
     m_nResult = nResult;
     m_bEnded = true;
     // Whatever is still queued for this dialog must not run after it has ended.
-    if (m_hWnd) m_hWnd->StopDelivery();
+    if (m_hWnd) m_hWnd->stopDelivery();
     if (m_pLoop) m_pLoop->loop.exit(nResult);
 }
 

@@ -214,7 +214,7 @@ void DialogFrame::setCaptionText(const QString& text) {
     m_caption->update();
 }
 
-void DialogFrame::AddStandardSystemMenuItems(CMenu& menu) {
+void DialogFrame::addStandardSystemMenuItems(CMenu& menu) {
     menu.AppendMenu(MF_STRING, SC_MOVE, "移動(&M)");
     menu.AppendMenu(MF_STRING, SC_CLOSE, "閉じる(&C)\tAlt+F4");
 }
@@ -222,6 +222,15 @@ void DialogFrame::AddStandardSystemMenuItems(CMenu& menu) {
 void DialogFrame::setClientSize(QSize size) {
     m_clientSize = size.expandedTo(QSize(0, 0));
     updateFrameSize();
+}
+
+void DialogFrame::setClient(QWidget* client) {
+    if (!client || client == m_client) return;
+    delete m_client;
+    m_client = client;
+    m_client->setParent(this);
+    m_client->show();
+    layoutChildren();
 }
 
 QWidget* DialogFrame::captionBar() const { return m_caption; }

@@ -53,10 +53,13 @@ public:
     void setSystemMenu(const CMenu* menu) { m_systemMenu = menu; }
     const CMenu* systemMenu() const { return m_systemMenu; }
     // Appends the entries every modal dialog without minimize and maximize boxes starts with.
-    static void AddStandardSystemMenuItems(CMenu& menu);
+    static void addStandardSystemMenuItems(CMenu& menu);
 
-    // Where the dialog's controls go, placed at pixel rectangles; no layout.
+    // Where the dialog's controls go, placed at pixel rectangles; no layout. A plain widget with
+    // the window's face until setClient gives the frame the window layer's own.
     QWidget* client() const { return m_client; }
+    // The frame takes client in as its one client area, in place (and instead) of the one it had.
+    void setClient(QWidget* client);
     // Sizes the whole frame so that the client area is exactly `size`.
     void setClientSize(QSize size);
     QSize clientSize() const { return m_clientSize; }

@@ -35,7 +35,7 @@ const char* const kAboutText = "ﾊﾞｰｼﾞｮﾝ情報(Quorvel) (&A)...";
 // The system menu as the program leaves it: the standard entries, then its About entry.
 CMenu programSystemMenu() {
     CMenu menu;
-    DialogFrame::AddStandardSystemMenuItems(menu);
+    DialogFrame::addStandardSystemMenuItems(menu);
     menu.AppendMenu(MF_SEPARATOR);
     menu.AppendMenu(MF_STRING, kAboutId, kAboutText);
     return menu;

@@ -10,29 +10,30 @@
 
 #include <QObject>
 
-class WindowRecord;
 class QWidget;
 
 namespace platform {
 
+class DialogRecord;
+
 class DialogKeys : public QObject {
 public:
-    explicit DialogKeys(WindowRecord* record);
+    explicit DialogKeys(DialogRecord& record);
     ~DialogKeys() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool HandleKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers);
-    void MoveFocus(QWidget* from, bool forward);
-    void SendCommand(int nID);
+    bool handleKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers);
+    void moveFocus(QWidget* from, bool forward);
+    void sendCommand(int nID);
     // The first push button with the default-button style, else IDOK.
-    int DefaultButtonID() const;
+    int defaultButtonID() const;
     // Draws the button Return presses with the focus on `focus` as the default, and only that one.
-    void ShowDefaultButton(QWidget* focus);
+    void showDefaultButton(QWidget* focus);
 
-    WindowRecord* m_record;
+    DialogRecord& m_record;
 };
 
 }  // namespace platform

@@ -1,8 +1,11 @@
 #include "platform/qt/FontResolver.h"
 
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QStringList>
+
+#include "platform/qt/Utf8.h"
 
 namespace platform {
 
@@ -136,6 +139,23 @@ QFont ResolveDialogFont(const QString& faceName, int pointSize) {
     }
     if (pointSize > 0) font.setPointSize(pointSize);
     return font;
+}
+
+QFont TemplateFont(const DialogTemplate& t) {
+    QFont font = ResolveDialogFont(FromUtf8(t.pszTypeface), t.wPointSize ? t.wPointSize : 9);
+    if (t.bExtended) {
+        // Qt's weights are on the same 100 (thin) to 900 (black) scale; 0 keeps the font's own.
+        if (t.wWeight) font.setWeight(static_cast<QFont::Weight>(qBound(1, int(t.wWeight), 1000)));
+        font.setItalic(t.bItalic != 0);
+    }
+    return font;
+}
+
+DialogBaseUnits DialogBaseUnitsOfFont(const QFont& font) {
+    const QFontMetrics fm(font);
+    const int letters = fm.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    return {(letters + 26) / 52, fm.height()};
 }
 
 }  // namespace platform

@@ -21,7 +21,7 @@ namespace platform {
 void RunModalHooks(CDialog& dialog) {
     if (PendingHooks().empty()) return;
     auto hooks = std::exchange(PendingHooks(), {});
-    QPointer<WindowRecord> record = dialog.m_hWnd;
+    QPointer<platform::WindowRecord> record = dialog.m_hWnd;
     QTimer::singleShot(0, record, [hooks = std::move(hooks), &dialog] {
         for (const auto& hook : hooks) hook(dialog);
     });

@@ -22,17 +22,22 @@
 #include "platform/Dialog.h"
 #include "platform/Wnd.h"
 #include "platform/qt/CodePage.h"
+#include "platform/qt/DeviceContext.h"
 #include "platform/qt/DialogFrame.h"
+#include "platform/qt/DialogRecord.h"
 #include "platform/qt/EditBox.h"
+#include "platform/qt/FontResolver.h"
 #include "platform/qt/IconRecord.h"
 #include "platform/qt/ModalHooks.h"
 #include "platform/qt/TextCodec.h"
 #include "platform/qt/Utf8.h"
-#include "platform/qt/WindowRecord.h"
 
 namespace platform::testing {
 
 namespace {
+// The dialog record behind a dialog's CWnd, or null.
+DialogRecord* DialogOf(CWnd& dialog) { return dialog.m_hWnd ? dialog.m_hWnd->asDialog() : nullptr; }
+
 // The offscreen platform says so each time a grab or a raise is asked of it; expected in tests.
 void QuietOffscreenNotices(QtMsgType type, const QMessageLogContext&, const QString& message) {
     if (message.startsWith(QLatin1String("This plugin does not support"))) return;
@@ -54,7 +59,7 @@ void InitToolkit(int& argc, char** argv) {
 void OnNextModalRun(std::function<void(CDialog&)> fn) {
     AddModalHook([fn = std::move(fn)](CDialog& dialog) {
         // Keys go to the focus widget of the active window, so the dialog must be active first.
-        if (QWidget* w = dialog.m_hWnd ? dialog.m_hWnd->Widget() : nullptr) {
+        if (QWidget* w = dialog.m_hWnd ? dialog.m_hWnd->widget() : nullptr) {
             w->activateWindow();
             if (!QTest::qWaitForWindowActive(w, 2000)) QApplication::setActiveWindow(w);
             // The offscreen platform may leave an owned window inactive even so.
@@ -149,14 +154,14 @@ void TypeText(const char* utf8) {
 }
 
 void Click(CWnd& control) {
-    QWidget* w = control.m_hWnd ? control.m_hWnd->Widget() : nullptr;
+    QWidget* w = control.m_hWnd ? control.m_hWnd->widget() : nullptr;
     if (w) QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
     ProcessEvents();
 }
 
 namespace {
 EditBox* BoxOf(CWnd& box) {
-    return box.m_hWnd ? qobject_cast<EditBox*>(box.m_hWnd->Widget()) : nullptr;
+    return box.m_hWnd ? qobject_cast<EditBox*>(box.m_hWnd->widget()) : nullptr;
 }
 }  // namespace
 
@@ -191,7 +196,7 @@ void SetClipboardText(std::string_view utf8) {
 }
 
 void ClickAt(CWnd& control, int x, int y) {
-    QWidget* w = control.m_hWnd ? control.m_hWnd->Widget() : nullptr;
+    QWidget* w = control.m_hWnd ? control.m_hWnd->widget() : nullptr;
     if (!w) return;
     const QPoint at(x, y);
     QWidget* target = w->childAt(at);
@@ -211,7 +216,7 @@ QScrollBar* ShownHorizontalBar(QWidget* w) {
 }  // namespace
 
 bool ScrollHorizontally(CWnd& control, double fraction) {
-    QWidget* w = control.m_hWnd ? control.m_hWnd->Widget() : nullptr;
+    QWidget* w = control.m_hWnd ? control.m_hWnd->widget() : nullptr;
     if (!w) return false;
     // A box may fit its scroll bars to the text only once it has measured it, from a timer.
     QScrollBar* bar = ShownHorizontalBar(w);
@@ -231,23 +236,25 @@ bool ScrollHorizontally(CWnd& control, double fraction) {
 void PaintNow(CWnd& wnd) {
     WindowRecord* record = wnd.m_hWnd;
     if (!record) return;
-    QWidget* w = record->IsDialog() && record->Frame() ? record->Frame() : record->Widget();
+    QWidget* w = record->widget();
     if (w) (void)w->grab();
 }
 
 std::vector<std::string> ControlTexts(CWnd& dialog) {
     std::vector<std::string> texts;
-    if (!dialog.m_hWnd) return texts;
-    for (CWnd* control : dialog.m_hWnd->Controls()) {
+    DialogRecord* record = DialogOf(dialog);
+    if (!record) return texts;
+    for (const auto& control : record->controls()) {
         CString text;
-        control->GetWindowText(text);
+        control->wnd()->GetWindowText(text);
         texts.emplace_back(text.View());
     }
     return texts;
 }
 
 void ClickCloseBox(CWnd& dialog) {
-    DialogFrame* frame = dialog.m_hWnd ? dialog.m_hWnd->Frame() : nullptr;
+    DialogRecord* record = DialogOf(dialog);
+    DialogFrame* frame = record ? record->frame() : nullptr;
     if (QAbstractButton* box = frame ? frame->closeButton() : nullptr)
         QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, box->rect().center());
     ProcessEvents();
@@ -260,38 +267,38 @@ int FocusedControlID() {
 
 std::vector<int> DefaultButtonIDs(CWnd& dialog) {
     std::vector<int> ids;
-    if (!dialog.m_hWnd) return ids;
-    for (CWnd* control : dialog.m_hWnd->Controls()) {
-        auto* button =
-            control->m_hWnd ? qobject_cast<QPushButton*>(control->m_hWnd->Widget()) : nullptr;
-        if (button && button->isDefault()) ids.push_back(control->GetDlgCtrlID());
+    DialogRecord* record = DialogOf(dialog);
+    if (!record) return ids;
+    for (const auto& control : record->controls()) {
+        auto* button = qobject_cast<QPushButton*>(control->widget());
+        if (button && button->isDefault()) ids.push_back(control->controlID());
     }
     return ids;
 }
 
 bool IsShown(CWnd& wnd) {
-    QWidget* w = wnd.m_hWnd ? wnd.m_hWnd->Widget() : nullptr;
+    QWidget* w = wnd.m_hWnd ? wnd.m_hWnd->widget() : nullptr;
     return w && w->isVisible();
 }
 
 DialogBaseUnits BaseUnitsOf(CWnd& dialog) {
-    QWidget* w = dialog.m_hWnd ? dialog.m_hWnd->Widget() : nullptr;
+    QWidget* w = dialog.m_hWnd ? dialog.m_hWnd->widget() : nullptr;
     return w ? DialogBaseUnitsOfFont(w->font()) : DialogBaseUnits{0, 0};
 }
 
 CRect PixelRect(CWnd& wnd) {
     if (!wnd.m_hWnd) return {};
-    if (wnd.m_hWnd->IsDialog()) return wnd.m_hWnd->ClientRect();
-    const QRect r = wnd.m_hWnd->Widget()->geometry();
+    if (wnd.m_hWnd->asDialog()) return wnd.m_hWnd->clientRect();
+    const QRect r = wnd.m_hWnd->widget()->geometry();
     return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }
 
 void SetClientSize(CWnd& dialog, int cx, int cy) {
-    if (dialog.m_hWnd) dialog.m_hWnd->SetClientSize(cx, cy);
+    if (DialogRecord* record = DialogOf(dialog)) record->setClientSize(cx, cy);
 }
 
 void SetMinimized(CWnd& dialog, bool minimized) {
-    QWidget* w = dialog.m_hWnd ? dialog.m_hWnd->Widget() : nullptr;
+    QWidget* w = dialog.m_hWnd ? dialog.m_hWnd->widget() : nullptr;
     if (!w) return;
     w->setWindowState(minimized ? (w->windowState() | Qt::WindowMinimized)
                                 : (w->windowState() & ~Qt::WindowMinimized));
@@ -300,22 +307,22 @@ void SetMinimized(CWnd& dialog, bool minimized) {
 Image PaintOffscreen(CWnd& wnd, std::uint32_t background) {
     WindowRecord* record = wnd.m_hWnd;
     if (!record) return {};
-    const CRect rc = record->ClientRect();
+    const CRect rc = record->clientRect();
     QImage image(qMax(rc.Width(), 1), qMax(rc.Height(), 1), QImage::Format_ARGB32);
     image.fill(background);
     {
         QPainter painter(&image);
         DeviceContext dc;
         dc.painter = &painter;
-        record->SetPaintTarget(&dc);
+        record->setPaintTarget(&dc);
         wnd.SendMessage(WM_PAINT);
-        record->SetPaintTarget(nullptr);
+        record->setPaintTarget(nullptr);
     }
     return FromQImage(image);
 }
 
 Image IconPixels(HICON icon, int cx, int cy) {
-    return icon ? FromQImage(icon->Image(cx, cy)) : Image{};
+    return icon ? FromQImage(icon->image(cx, cy)) : Image{};
 }
 
 int IconColourCount(HICON icon, int cx, int cy) {
@@ -362,14 +369,14 @@ QAction* FindAction(const QMenu& menu, const CMenu& model, UINT nID) {
 }  // namespace
 
 std::vector<MenuEntry> SystemMenuEntries(CWnd& dialog) {
-    DialogFrame* frame = dialog.m_hWnd ? dialog.m_hWnd->Frame() : nullptr;
+    DialogFrame* frame = DialogOf(dialog) ? DialogOf(dialog)->frame() : nullptr;
     if (!frame || !frame->systemMenu()) return {};
     std::unique_ptr<QMenu> menu(frame->buildSystemMenu());
     return EntriesOf(*menu, *frame->systemMenu());
 }
 
 bool ChooseSystemMenuEntry(CWnd& dialog, UINT nID) {
-    DialogFrame* frame = dialog.m_hWnd ? dialog.m_hWnd->Frame() : nullptr;
+    DialogFrame* frame = DialogOf(dialog) ? DialogOf(dialog)->frame() : nullptr;
     if (!frame || !frame->systemMenu()) return false;
     std::unique_ptr<QMenu> menu(frame->buildSystemMenu());
     QAction* action = FindAction(*menu, *frame->systemMenu(), nID);

@@ -11,6 +11,7 @@
 #include "platform/CString.h"
 #include "platform/Resources.h"
 #include "platform/qt/CodePage.h"
+#include "platform/qt/IconRecord.h"
 #include "platform/qt/StartupEnvironment.h"
 
 namespace {
@@ -35,9 +36,7 @@ int CWinApp::Run() {
     return ExitInstance();
 }
 
-HICON CWinApp::LoadIcon(UINT nID) const {
-    return LoadIconA(AfxFindResourceHandle(nID, RT_GROUP_ICON), nID);
-}
+HICON CWinApp::LoadIcon(UINT nID) const { return platform::IconRecord::load(nID); }
 
 // The program has no help file, so the help command has nothing to open.
 void CWinApp::OnHelp() {}

@@ -5,7 +5,15 @@
 #include <utility>
 
 #include "platform/DataExchange.h"
-#include "platform/qt/WindowRecord.h"
+#include "platform/qt/ControlRecord.h"
+#include "platform/qt/DialogRecord.h"
+
+using platform::DialogRecord;
+using platform::WindowRecord;
+
+namespace {
+DialogRecord* DialogOf(HWND hWnd) { return hWnd ? hWnd->asDialog() : nullptr; }
+}  // namespace
 
 BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)
 END_MESSAGE_MAP()
@@ -13,7 +21,7 @@ END_MESSAGE_MAP()
 CWnd::CWnd() = default;
 
 CWnd::~CWnd() {
-    if (m_hWnd && m_hWnd->Wnd() == this && m_hWnd->IsDialog()) delete m_hWnd;
+    if (m_hWnd && m_hWnd->wnd() == this && m_hWnd->asDialog()) delete m_hWnd;
 }
 
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -22,7 +30,7 @@ LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (!m_hWnd) return FALSE;
-    m_hWnd->Post(message, wParam, lParam);
+    m_hWnd->post(message, wParam, lParam);
     return TRUE;
 }
 
@@ -64,27 +72,34 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
 BOOL CWnd::OnCommand(WPARAM wParam, LPARAM) { return OnCmdMsg(LOWORD(wParam), HIWORD(wParam)); }
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    return m_hWnd ? m_hWnd->DefaultHandling(message, wParam, lParam) : 0;
+    return m_hWnd ? m_hWnd->defaultHandling(message, wParam, lParam) : 0;
 }
 
 LRESULT CWnd::Default() {
     return DefWindowProc(m_current.message, m_current.wParam, m_current.lParam);
 }
 
-CWnd* CWnd::GetDlgItem(int nID) const { return m_hWnd ? m_hWnd->FindControl(nID) : nullptr; }
+CWnd* CWnd::GetDlgItem(int nID) const {
+    DialogRecord* dialog = DialogOf(m_hWnd);
+    return dialog ? dialog->findControl(nID) : nullptr;
+}
 
-int CWnd::GetDlgCtrlID() const { return m_hWnd ? m_hWnd->ControlID() : 0; }
+int CWnd::GetDlgCtrlID() const {
+    platform::ControlRecord* control = m_hWnd ? m_hWnd->asControl() : nullptr;
+    return control ? control->controlID() : 0;
+}
 
 void CWnd::SetWindowText(LPCTSTR lpszString) { SetWindowText(CString(lpszString)); }
 
 void CWnd::SetWindowText(const CString& str) {
-    if (m_hWnd) m_hWnd->SetText(str);
+    if (m_hWnd) m_hWnd->setText(str);
 }
 
-void CWnd::GetWindowText(CString& rString) const { rString = m_hWnd ? m_hWnd->Text() : CString(); }
+void CWnd::GetWindowText(CString& rString) const { rString = m_hWnd ? m_hWnd->text() : CString(); }
 
 CMenu* CWnd::GetSystemMenu(BOOL) {
-    return m_hWnd && m_hWnd->IsDialog() ? &m_hWnd->SystemMenu() : nullptr;
+    DialogRecord* dialog = DialogOf(m_hWnd);
+    return dialog ? &dialog->systemMenu() : nullptr;
 }
 
 HICON CWnd::SetIcon(HICON hIcon, BOOL bBigIcon) {
@@ -92,36 +107,39 @@ HICON CWnd::SetIcon(HICON hIcon, BOOL bBigIcon) {
         SendMessage(WM_SETICON, bBigIcon ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(hIcon)));
 }
 
-HICON CWnd::GetIcon(BOOL bBigIcon) const { return m_hWnd ? m_hWnd->Icon(bBigIcon) : nullptr; }
+HICON CWnd::GetIcon(BOOL bBigIcon) const {
+    DialogRecord* dialog = DialogOf(m_hWnd);
+    return dialog ? dialog->icon(bBigIcon) : nullptr;
+}
 
-BOOL CWnd::IsIconic() const { return m_hWnd && m_hWnd->IsMinimized(); }
+BOOL CWnd::IsIconic() const { return m_hWnd && m_hWnd->isMinimized(); }
 
 void CWnd::GetClientRect(LPRECT lpRect) const {
-    if (lpRect) *lpRect = m_hWnd ? m_hWnd->ClientRect() : CRect();
+    if (lpRect) *lpRect = m_hWnd ? m_hWnd->clientRect() : CRect();
 }
 
 BOOL CWnd::EnableWindow(BOOL bEnable) {
     if (!m_hWnd) return FALSE;
-    const BOOL wasDisabled = !m_hWnd->Enabled();
-    m_hWnd->SetEnabled(bEnable);
+    const BOOL wasDisabled = !m_hWnd->isEnabled();
+    m_hWnd->setEnabled(bEnable);
     return wasDisabled;
 }
 
-BOOL CWnd::IsWindowEnabled() const { return m_hWnd && m_hWnd->Enabled(); }
+BOOL CWnd::IsWindowEnabled() const { return m_hWnd && m_hWnd->isEnabled(); }
 
 CWnd* CWnd::SetFocus() {
     CWnd* previous = GetFocus();
-    if (QWidget* w = m_hWnd ? m_hWnd->Widget() : nullptr) w->setFocus(Qt::OtherFocusReason);
+    if (QWidget* w = m_hWnd ? m_hWnd->widget() : nullptr) w->setFocus(Qt::OtherFocusReason);
     return previous;
 }
 
 CWnd* CWnd::GetFocus() {
-    WindowRecord* record = WindowRecord::FromWidget(QApplication::focusWidget());
-    return record ? record->Wnd() : nullptr;
+    WindowRecord* record = WindowRecord::fromWidget(QApplication::focusWidget());
+    return record ? record->wnd() : nullptr;
 }
 
 BOOL CWnd::DestroyWindow() {
-    if (!m_hWnd || !m_hWnd->IsDialog()) return FALSE;
+    if (!DialogOf(m_hWnd)) return FALSE;
     delete m_hWnd;  // clears m_hWnd
     return TRUE;
 }
