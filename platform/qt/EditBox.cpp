@@ -167,8 +167,9 @@ QByteArray EditBox::selectedBytes() const {
 }
 
 void EditBox::setBoxFont(const QFont& font) {
-    setFont(font);
+    // Measured first, so that the font change the widget then sees finds nothing left to do.
     m_metrics = std::make_unique<BoxMetrics>(font);
+    setFont(font);
     m_doc->relayout(m_codec, m_metrics.get());
     m_layouts.clear();
     m_preeditLayout.reset();
