@@ -1090,7 +1090,7 @@ void EditBox::updateScrollBars() {
     across->setPageStep(static_cast<int>(view / m_scrollUnit));
     across->setSingleStep(std::max(1, static_cast<int>(m_metrics->lineHeight() / m_scrollUnit)));
     m_settingScroll = false;
-    m_scrollX = std::clamp(m_scrollX, 0.0, std::max(range, m_scrollX > range ? range : m_scrollX));
+    m_scrollX = std::clamp(m_scrollX, 0.0, range);
     m_settingScroll = true;
     across->setValue(static_cast<int>(std::lround(m_scrollX / m_scrollUnit)));
     m_settingScroll = false;
