@@ -834,16 +834,21 @@ void EditBox::inputMethodEvent(QInputMethodEvent* e) {
     e->accept();
 }
 
-EditBox::Surrounding EditBox::surrounding() const {
+std::pair<qint64, qint64> EditBox::textWindow(qint64 radius) const {
     const ChunkIndex& index = m_doc->index();
     const qint64 line = m_doc->lineOf(m_caret);
     const qint64 lineStart = m_doc->lineStart(line), lineEnd = m_doc->lineEnd(line);
     // Whole chunks, so that the text starts at a character.
-    const qint64 start = index.byPosition(std::max(lineStart, m_caret - kSurrounding)).start;
-    ChunkIndex::Place last = index.byPosition(std::min(lineEnd, m_caret + kSurrounding));
+    const qint64 start = index.byPosition(std::max(lineStart, m_caret - radius)).start;
+    ChunkIndex::Place last = index.byPosition(std::min(lineEnd, m_caret + radius));
     const qint64 end = std::min(lineEnd, last.start + index.chunk(last).bytes);
+    return {std::max(start, lineStart), std::max(end, std::max(start, lineStart))};
+}
+
+EditBox::Surrounding EditBox::surrounding() const {
+    const auto [start, end] = textWindow(kSurrounding);
     Surrounding out;
-    out.start = std::max(start, lineStart);
+    out.start = start;
     QByteArray scratch;
     const char* p = m_doc->buffer().span(out.start, end - out.start, scratch);
     const char* stop = p + (end - out.start);

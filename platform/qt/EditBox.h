@@ -90,6 +90,9 @@ public:
         qint64 start = 0;  // byte position of text's start
     };
     Surrounding surrounding() const;
+    // Bytes [first, second) around the caret within its line, whole chunks, about radius bytes
+    // on either side: a piece of the text that starts and ends at characters.
+    std::pair<qint64, qint64> textWindow(qint64 radius) const;
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
