@@ -23,7 +23,7 @@ ensure_packages() {
 
 # What building the program needs.
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev
-                fonts-ipafont-gothic libgl-dev)
+                fonts-ipafont-gothic libgl-dev libxcb1-dev)
 # What the test suite needs on top: GoogleTest, an X server and the tools that drive it.
 TEST_PACKAGES=(libgtest-dev libgmock-dev xvfb xauth xdotool xclip x11-utils imagemagick python3
                desktop-file-utils appstream dpkg-dev binutils)

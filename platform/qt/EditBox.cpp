@@ -23,6 +23,7 @@
 #include "platform/qt/BoxMetrics.h"
 #include "platform/qt/ChunkLayout.h"
 #include "platform/qt/EditBoxAccessible.h"
+#include "platform/qt/RawSelection.h"
 #include "platform/qt/TextCodec.h"
 #include "platform/qt/TextDocument.h"
 
@@ -534,6 +535,8 @@ std::optional<QByteArray> EditBox::bytesFrom(const QMimeData* source) const {
         if (bytes.isEmpty()) return std::nullopt;
         return bytes;
     }
+    const QByteArray raw = source->data(QStringLiteral("UTF8_STRING"));
+    if (!raw.isEmpty()) return m_codec->fromUtf8(raw);
     for (const char* format : kTextFormats) {
         const QString type = QString::fromLatin1(format);
         if (!source->hasFormat(type)) continue;
@@ -573,7 +576,23 @@ void EditBox::cut() {
     replaceSelection({});
 }
 
-void EditBox::paste() { pasteFrom(QApplication::clipboard()->mimeData()); }
+void EditBox::pasteFrom(QClipboard::Mode mode) {
+    if (m_readOnly) return;
+    // Another program's text on X11, byte for byte (see RawSelection); Qt's reading otherwise.
+    if (const std::optional<QByteArray> raw = ReadRawUtf8Selection(mode)) {
+        const std::optional<QByteArray> bytes =
+            raw->isEmpty() ? std::nullopt : m_codec->fromUtf8(*raw);
+        if (!bytes || bytes->isEmpty()) {
+            QApplication::beep();
+            return;
+        }
+        replaceSelection(*bytes);
+        return;
+    }
+    pasteFrom(QApplication::clipboard()->mimeData(mode));
+}
+
+void EditBox::paste() { pasteFrom(QClipboard::Clipboard); }
 
 void EditBox::offerPrimarySelection() {
     QClipboard* clipboard = QApplication::clipboard();
@@ -916,7 +935,7 @@ void EditBox::mousePressEvent(QMouseEvent* e) {
         QClipboard* clipboard = QApplication::clipboard();
         if (!clipboard->supportsSelection() || m_readOnly) return;
         moveCaret(positionAt(p), Move::Keep);
-        pasteFrom(clipboard->mimeData(QClipboard::Selection));
+        pasteFrom(QClipboard::Selection);
         return;
     }
     if (e->button() != Qt::LeftButton) return;

@@ -14,6 +14,7 @@
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QByteArray>
+#include <QClipboard>
 #include <QFont>
 #include <QPointer>
 
@@ -164,6 +165,7 @@ private:
     std::optional<QByteArray> bytesFrom(const QMimeData* source) const;
     static bool canInsertFrom(const QMimeData* source);
     void pasteFrom(const QMimeData* source);
+    void pasteFrom(QClipboard::Mode mode);
     // Offers the selection as the X11 primary selection; its bytes are read only when another
     // program asks, or kept just before the text changes.
     void offerPrimarySelection();
