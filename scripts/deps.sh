@@ -24,7 +24,8 @@ ensure_packages() {
 # What building the program needs.
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev
                 fonts-ipafont-gothic libgl-dev)
-# The icon's larger pictures are drawn from its SVG; start-up asks libxcb whether X answers.
+# The icon's larger pictures are drawn from its SVG; libxcb tells start-up whether X
+# answers and brings other programs' paste data as raw bytes.
 BUILD_PACKAGES+=(librsvg2-bin libxcb1-dev)
 # What the test suite needs on top: GoogleTest, an X server and the tools that drive it.
 TEST_PACKAGES=(libgtest-dev libgmock-dev xvfb xauth xdotool xclip x11-utils imagemagick python3

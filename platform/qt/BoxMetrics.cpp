@@ -37,6 +37,8 @@ BoxMetrics::BoxMetrics(const QFont& font)
     m_tabWidth = std::max(1.0, m_metrics.horizontalAdvance(QLatin1Char(' ')) * kTabColumns);
     for (char32_t c = 0; c < 128; ++c)
         m_ascii[c] = (c < 0x20 || c == 0x7F) ? markWidth(c) : m_metrics.horizontalAdvance(QChar(c));
+    for (std::size_t c = 0; c < 128; ++c)
+        m_ascii64[c] = static_cast<qint32>(std::lround(m_ascii[c] * 64));
 }
 
 double BoxMetrics::nextTabStop(double x) const {

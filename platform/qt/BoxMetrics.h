@@ -38,6 +38,9 @@ public:
         return otherAdvance(ch);
     }
 
+    // A printable ASCII character's advance in 1/64 pixels, for summing long runs quickly.
+    qint32 asciiAdvance64(unsigned char ch) const { return m_ascii64[ch & 0x7F]; }
+
 private:
     double otherAdvance(char32_t ch) const;
 
@@ -48,6 +51,7 @@ private:
     double m_ascent;
     double m_tabWidth;
     std::array<double, 128> m_ascii{};
+    std::array<qint32, 128> m_ascii64{};
     mutable std::array<double, 0x100 + 0x100> m_marks{};
     mutable std::vector<float> m_bmp;  // lazily measured, negative until then
     mutable std::unordered_map<char32_t, double> m_astral;

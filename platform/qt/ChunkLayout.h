@@ -4,7 +4,9 @@
 // Text runs are shaped with QTextLayout; tabs, control characters and bytes that are not text are
 // items of their own (a control character or such a byte is drawn as a small labelled mark).
 // Positions are relative to the chunk's start, which keeps them small and exact however far
-// along a long line the chunk is. An input method's preedit text can be laid out inline at a
+// along a long line the chunk is. Tab stops count from the chunk's start too, so that a chunk's
+// width never depends on the chunks before it; in lines of one chunk (all but those of more than
+// some 512 bytes) they line up from line to line as usual. An input method's preedit text can be laid out inline at a
 // cluster boundary; it adds width but no bytes.
 #pragma once
 

@@ -2,6 +2,8 @@
 
 #include <QChar>
 
+#include <algorithm>
+
 #include "platform/qt/BoxMetrics.h"
 #include "platform/qt/TextCodec.h"
 
@@ -52,6 +54,24 @@ std::vector<Chunk> CutChunks(const char* p, qint64 length, bool atTextEnd, const
         prev = TextCodec::kNotText;
     };
     while (p < end) {
+        // Printable ASCII up to the chunk's target size needs no decoding and no cut decisions;
+        // encoded forms are nothing else.
+        const char* const plain = std::min(end, start + kTargetBytes);
+        if (p < plain) {
+            const char* q = p;
+            qint64 run = 0;  // in 1/64 pixels: integer sums keep the loop short
+            while (q < plain && static_cast<unsigned char>(*q) - 0x20u < 0x5Fu) {
+                run += metrics.asciiAdvance64(static_cast<unsigned char>(*q));
+                ++q;
+            }
+            x += static_cast<double>(run) / 64;
+            if (q > p) {
+                prevAscii = true;
+                prev = static_cast<unsigned char>(q[-1]);
+                p = q;
+                continue;
+            }
+        }
         const auto b = static_cast<unsigned char>(*p);
         if (b == '\n') {
             cut(p + 1, 1);

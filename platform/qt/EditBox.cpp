@@ -23,6 +23,7 @@
 #include "platform/qt/BoxMetrics.h"
 #include "platform/qt/ChunkLayout.h"
 #include "platform/qt/EditBoxAccessible.h"
+#include "platform/qt/RawSelection.h"
 #include "platform/qt/TextCodec.h"
 #include "platform/qt/TextDocument.h"
 
@@ -167,8 +168,9 @@ QByteArray EditBox::selectedBytes() const {
 }
 
 void EditBox::setBoxFont(const QFont& font) {
-    setFont(font);
+    // Measured first, so that the font change the widget then sees finds nothing left to do.
     m_metrics = std::make_unique<BoxMetrics>(font);
+    setFont(font);
     m_doc->relayout(m_codec, m_metrics.get());
     m_layouts.clear();
     m_preeditLayout.reset();
@@ -533,6 +535,8 @@ std::optional<QByteArray> EditBox::bytesFrom(const QMimeData* source) const {
         if (bytes.isEmpty()) return std::nullopt;
         return bytes;
     }
+    const QByteArray raw = source->data(QStringLiteral("UTF8_STRING"));
+    if (!raw.isEmpty()) return m_codec->fromUtf8(raw);
     for (const char* format : kTextFormats) {
         const QString type = QString::fromLatin1(format);
         if (!source->hasFormat(type)) continue;
@@ -572,7 +576,23 @@ void EditBox::cut() {
     replaceSelection({});
 }
 
-void EditBox::paste() { pasteFrom(QApplication::clipboard()->mimeData()); }
+void EditBox::pasteFrom(QClipboard::Mode mode) {
+    if (m_readOnly) return;
+    // Another program's text on X11, byte for byte (see RawSelection); Qt's reading otherwise.
+    if (const std::optional<QByteArray> raw = ReadRawUtf8Selection(mode)) {
+        const std::optional<QByteArray> bytes =
+            raw->isEmpty() ? std::nullopt : m_codec->fromUtf8(*raw);
+        if (!bytes || bytes->isEmpty()) {
+            QApplication::beep();
+            return;
+        }
+        replaceSelection(*bytes);
+        return;
+    }
+    pasteFrom(QApplication::clipboard()->mimeData(mode));
+}
+
+void EditBox::paste() { pasteFrom(QClipboard::Clipboard); }
 
 void EditBox::offerPrimarySelection() {
     QClipboard* clipboard = QApplication::clipboard();
@@ -833,16 +853,21 @@ void EditBox::inputMethodEvent(QInputMethodEvent* e) {
     e->accept();
 }
 
-EditBox::Surrounding EditBox::surrounding() const {
+std::pair<qint64, qint64> EditBox::textWindow(qint64 radius) const {
     const ChunkIndex& index = m_doc->index();
     const qint64 line = m_doc->lineOf(m_caret);
     const qint64 lineStart = m_doc->lineStart(line), lineEnd = m_doc->lineEnd(line);
     // Whole chunks, so that the text starts at a character.
-    const qint64 start = index.byPosition(std::max(lineStart, m_caret - kSurrounding)).start;
-    ChunkIndex::Place last = index.byPosition(std::min(lineEnd, m_caret + kSurrounding));
+    const qint64 start = index.byPosition(std::max(lineStart, m_caret - radius)).start;
+    ChunkIndex::Place last = index.byPosition(std::min(lineEnd, m_caret + radius));
     const qint64 end = std::min(lineEnd, last.start + index.chunk(last).bytes);
+    return {std::max(start, lineStart), std::max(end, std::max(start, lineStart))};
+}
+
+EditBox::Surrounding EditBox::surrounding() const {
+    const auto [start, end] = textWindow(kSurrounding);
     Surrounding out;
-    out.start = std::max(start, lineStart);
+    out.start = start;
     QByteArray scratch;
     const char* p = m_doc->buffer().span(out.start, end - out.start, scratch);
     const char* stop = p + (end - out.start);
@@ -910,7 +935,7 @@ void EditBox::mousePressEvent(QMouseEvent* e) {
         QClipboard* clipboard = QApplication::clipboard();
         if (!clipboard->supportsSelection() || m_readOnly) return;
         moveCaret(positionAt(p), Move::Keep);
-        pasteFrom(clipboard->mimeData(QClipboard::Selection));
+        pasteFrom(QClipboard::Selection);
         return;
     }
     if (e->button() != Qt::LeftButton) return;
@@ -1089,7 +1114,7 @@ void EditBox::updateScrollBars() {
     across->setPageStep(static_cast<int>(view / m_scrollUnit));
     across->setSingleStep(std::max(1, static_cast<int>(m_metrics->lineHeight() / m_scrollUnit)));
     m_settingScroll = false;
-    m_scrollX = std::clamp(m_scrollX, 0.0, std::max(range, m_scrollX > range ? range : m_scrollX));
+    m_scrollX = std::clamp(m_scrollX, 0.0, range);
     m_settingScroll = true;
     across->setValue(static_cast<int>(std::lround(m_scrollX / m_scrollUnit)));
     m_settingScroll = false;

@@ -14,6 +14,7 @@
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QByteArray>
+#include <QClipboard>
 #include <QFont>
 #include <QPointer>
 
@@ -90,6 +91,9 @@ public:
         qint64 start = 0;  // byte position of text's start
     };
     Surrounding surrounding() const;
+    // Bytes [first, second) around the caret within its line, whole chunks, about radius bytes
+    // on either side: a piece of the text that starts and ends at characters.
+    std::pair<qint64, qint64> textWindow(qint64 radius) const;
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
@@ -161,6 +165,7 @@ private:
     std::optional<QByteArray> bytesFrom(const QMimeData* source) const;
     static bool canInsertFrom(const QMimeData* source);
     void pasteFrom(const QMimeData* source);
+    void pasteFrom(QClipboard::Mode mode);
     // Offers the selection as the X11 primary selection; its bytes are read only when another
     // program asks, or kept just before the text changes.
     void offerPrimarySelection();

@@ -21,6 +21,10 @@ void AppendChar(QString& out, char32_t ch) {
 
 int Units(char32_t ch) { return ch != TextCodec::kNotText && ch >= 0x10000 ? 2 : 1; }
 
+// Texts up to this size are shown whole; larger ones as the piece around the caret.
+constexpr qint64 kWholeText = 1 << 20;
+constexpr qint64 kWindowRadius = 32 << 10;
+
 class Accessible : public QAccessibleWidget,
                    public QAccessibleTextInterface,
                    public QAccessibleEditableTextInterface {
@@ -98,12 +102,19 @@ public:
     }
 
 private:
+    // The bytes shown: all of them, or the piece around the caret.
+    std::pair<qint64, qint64> shown() const {
+        const qint64 size = box()->bytes().size();
+        if (size <= kWholeText) return {0, size};
+        return box()->textWindow(kWindowRadius);
+    }
     QString whole() const {
         const QByteArray bytes = box()->bytes();
+        const auto [from, to] = shown();
         QString out;
-        out.reserve(bytes.size());
-        const char* p = bytes.constData();
-        const char* end = p + bytes.size();
+        out.reserve(to - from);
+        const char* p = bytes.constData() + from;
+        const char* end = bytes.constData() + to;
         while (p < end) {
             const TextCodec::Char c = box()->codec().next(p, end);
             AppendChar(out, c.ch);
@@ -113,11 +124,12 @@ private:
     }
     int unitOf(qint64 pos) const {
         const QByteArray bytes = box()->bytes();
-        const char* p = bytes.constData();
-        const char* end = p + std::min<qint64>(pos, bytes.size());
+        const auto [from, to] = shown();
+        const char* p = bytes.constData() + from;
+        const char* end = bytes.constData() + std::clamp(pos, from, to);
         qint64 units = 0;
         while (p < end) {
-            const TextCodec::Char c = box()->codec().next(p, bytes.constData() + bytes.size());
+            const TextCodec::Char c = box()->codec().next(p, bytes.constData() + to);
             units += Units(c.ch);
             p += c.length;
         }
@@ -125,9 +137,10 @@ private:
     }
     qint64 byteOf(int unit) const {
         const QByteArray bytes = box()->bytes();
+        const auto [from, to] = shown();
         const char* begin = bytes.constData();
-        const char* end = begin + bytes.size();
-        const char* p = begin;
+        const char* end = begin + to;
+        const char* p = begin + from;
         for (int units = 0; p < end && units < unit;) {
             const TextCodec::Char c = box()->codec().next(p, end);
             units += Units(c.ch);

@@ -2,7 +2,9 @@
 // selection, and the editing it may do, through Qt's accessibility interfaces.
 //
 // Offsets there count UTF-16 units of the text as the box's code page reads it (a byte that is
-// not text is one U+FFFD), so turning them into byte positions reads the text up to them.
+// not text is one U+FFFD), so turning them into byte positions reads the text up to them. A large
+// text is therefore shown as the piece of the caret's line around the caret (some 64 KB), so
+// that a keystroke does not read megabytes for the screen reader's sake.
 #pragma once
 
 namespace platform {

@@ -620,3 +620,23 @@ TEST_F(Box, CaretBlinksAndFocusShows) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Box, ScreenReadersGetThePieceAroundTheCaretOfALargeText) {
+    QByteArray line;
+    while (line.size() < 4'000'000) line += "%E3%81%82";
+    box.setBytes(line + "tail");
+    box.setSelection(line.size() + 2, line.size() + 2);  // between "ta" and "il"
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&box);
+    ASSERT_NE(iface, nullptr);
+    QAccessibleTextInterface* text = iface->textInterface();
+    ASSERT_NE(text, nullptr);
+    EXPECT_LT(text->characterCount(), 200'000) << "a piece, not the 4 MB";
+    const int caret = text->cursorPosition();
+    EXPECT_EQ(text->text(caret - 5, caret + 2), QStringLiteral("%82tail"));
+    text->setCursorPosition(caret - 1);
+    EXPECT_EQ(box.caretPosition(), line.size() + 1);
+}
+
+}  // namespace

@@ -190,6 +190,18 @@ def scenario(d):
     d.check(d.copy_out(L.ENCODED_BOX) == b"%78%0A%79", "Return did not encode 'x\\ny'")
     d.note("Return in the box adds a line; Return on the encode button encodes it to %78%0A%79")
 
+    # Text from another program goes in byte for byte: a leading U+FEFF, bytes that are not
+    # UTF-8, CR LF and a trailing zero byte all survive the paste.
+    raw = b"\xef\xbb\xbfA\xff\xe3\x81B\r\nC\x00"
+    x.set_clipboard(raw)
+    d.click_control(L.PLAIN_BOX)
+    x.key("ctrl+a", "ctrl+v")
+    d.click_control(L.ENCODE_BUTTON)
+    wanted = "".join(f"%{b:02X}" for b in raw).encode()
+    got = d.copy_out(L.ENCODED_BOX)
+    d.check(got == wanted, f"pasted bytes encoded to {got!r}, not {wanted!r}")
+    d.note("bytes pasted from another program (BOM, xFF, a cut sequence, CR LF, NUL) kept")
+
     # Japanese text arrives through the clipboard.
     japanese = "日本語テキスト"
     x.set_clipboard(japanese.encode("utf-8"))
