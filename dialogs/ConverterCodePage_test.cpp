@@ -9,12 +9,15 @@
 #include <string_view>
 
 #include "dialogs/ConverterDlg.h"
+#include "dialogs/tests/ConverterHarness.h"
 #include "platform/Testing.h"
 #include "resources/resource.h"
 
 using namespace std::string_literals;
 using namespace std::string_view_literals;
 namespace pt = platform::testing;
+using converter_testing::Box;
+using converter_testing::SetBox;
 
 namespace {
 
@@ -22,24 +25,8 @@ CWinApp g_app;
 
 constexpr std::string_view kTwoMarks = "\uFFFD\uFFFD";
 
-std::string Box(CDialog& dlg, int nID) {
-    CString text;
-    dlg.GetDlgItem(nID)->GetWindowText(text);
-    return std::string(text.View());
-}
-
-void SetBox(CDialog& dlg, int nID, std::string_view bytes) {
-    dlg.GetDlgItem(nID)->SetWindowText(CString(bytes));
-}
-
 void RunModal(CConverterDlg& dlg, const std::function<void(CConverterDlg&)>& body) {
-    g_app.m_pMainWnd = &dlg;
-    pt::OnNextModalRun([&body](CDialog& d) {
-        body(static_cast<CConverterDlg&>(d));
-        if (d.m_hWnd && !d.IsEnded()) d.EndDialog(-2);
-    });
-    dlg.DoModal();
-    g_app.m_pMainWnd = nullptr;
+    converter_testing::RunModal(g_app, dlg, body);
 }
 
 void Choose(CDialog& d, UINT page) {

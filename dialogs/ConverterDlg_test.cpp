@@ -8,11 +8,14 @@
 #include <string>
 #include <string_view>
 
+#include "dialogs/tests/ConverterHarness.h"
 #include "platform/Testing.h"
 #include "resources/resource.h"
 
 using namespace std::string_view_literals;
 namespace pt = platform::testing;
+using converter_testing::Box;
+using converter_testing::SetBox;
 
 namespace {
 
@@ -24,25 +27,8 @@ public:
     using CConverterDlg::m_hIcon;
 };
 
-std::string Box(CDialog& dlg, int nID) {
-    CString text;
-    dlg.GetDlgItem(nID)->GetWindowText(text);
-    return std::string(text.View());
-}
-
-void SetBox(CDialog& dlg, int nID, std::string_view bytes) {
-    dlg.GetDlgItem(nID)->SetWindowText(CString(bytes));
-}
-
 INT_PTR RunModal(CTestConverterDlg& dlg, const std::function<void(CTestConverterDlg&)>& body) {
-    g_app.m_pMainWnd = &dlg;  // as the application makes it
-    pt::OnNextModalRun([&body](CDialog& d) {
-        body(static_cast<CTestConverterDlg&>(d));
-        if (d.m_hWnd && !d.IsEnded()) d.EndDialog(-2);  // the body left it open, as it should
-    });
-    const INT_PTR result = dlg.DoModal();
-    g_app.m_pMainWnd = nullptr;
-    return result;
+    return converter_testing::RunModal(g_app, dlg, body);
 }
 
 struct Command {
