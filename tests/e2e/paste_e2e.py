@@ -3,24 +3,19 @@
 
 Usage: paste_e2e.py PROGRAM ARTIFACT_DIR
 
-Another program (xclip) offers a large text; Ctrl+V in the upper box starts the transfer, which
-the X protocol carries in pieces (INCR), and the offering program is killed a moment later, in
-the middle of it. The toolkit then waits for the next piece until its clipboard timeout and
-hands back nothing. The box must keep its text, byte for byte, and the program must beep: the
-test listens for the X keyboard extension's bell notifications, which XBell causes.
-
-Exits 77 (CTest's SKIP_RETURN_CODE) while the program still uses the QScintilla edit box (it
-links libqscintilla2): that box inserts nothing and says nothing, which is the fault this test
-is for. Once the box of our own replaces it, the test runs by itself. QUORVEL_RUN_ON_OLD_BOX=1
-runs it even so, to watch the old box fail.
+A clipboard owner of the test's own (selection_owner.py) offers a text and fails the paste in
+each of the ways below: it stops in the middle of the incremental (INCR) transfer, staying
+silent or exiting, or it exits before it has answered anything, or before any of the text. The
+toolkit waits for each step up to its clipboard timeout (5 s) and hands back nothing. Each time
+the box must keep its text, byte for byte, and the program must beep: the test listens for the
+X keyboard extension's bell notifications, which XBell causes. The owner reports where it
+stopped, so the test waits for states; the one wait it cannot shorten is the toolkit's timeout.
 """
 
 import ctypes
 import ctypes.util
 import os
 import select
-import signal
-import subprocess
 import sys
 import time
 
@@ -28,12 +23,21 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import dialog_layout as L  # noqa: E402
+from selection_owner import SelectionOwner  # noqa: E402
 from xsession import Failure, XSession, wait_for  # noqa: E402
 
-SKIP = 77
 KEEP = "残す text\n".encode()
 SENTINEL = b"\x01clipboard not yet copied\x01"
-OFFERED = 200 * 1000 * 1000  # large enough that its transfer takes seconds
+
+# How the owner fails the paste, and the last state it reports once it has.
+CASES = [
+    ("stalls-mid-transfer", "silent"),
+    ("exits-mid-transfer", "exit"),
+    ("exits-before-answering", "exit"),
+    ("exits-before-the-text", "exit"),
+]
+# The toolkit's 5 s, and room for a loaded machine.
+BELL_TIMEOUT = 20
 XKB_USE_CORE_KBD = 0x100
 XKB_BELL_NOTIFY = 8
 XKB_BELL_NOTIFY_MASK = 1 << 8
@@ -78,32 +82,24 @@ class Bells:
                 self.count += 1
         return self.count
 
-    def wait(self, timeout):
+    def wait(self, more_than, timeout):
+        """The count once it exceeds more_than, or as it stands after timeout s."""
         deadline = time.monotonic() + timeout
-        while self.poll() == 0 and time.monotonic() < deadline:
+        while self.poll() <= more_than and time.monotonic() < deadline:
             select.select([self.x.XConnectionNumber(self.dpy)], [], [], 0.05)
         return self.count
-
-
-def uses_qscintilla(program):
-    needed = subprocess.run(["readelf", "-d", program], capture_output=True, text=True).stdout
-    return "qscintilla" in needed.lower()
 
 
 def main():
     if len(sys.argv) != 3:
         sys.exit(__doc__.strip().splitlines()[2])
     program, artifacts = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    if uses_qscintilla(program) and not os.environ.get("QUORVEL_RUN_ON_OLD_BOX"):
-        print("SKIP: the program still uses the QScintilla box, which leaves a failed paste "
-              "unnoticed (expected to fail there)", flush=True)
-        return SKIP
     os.makedirs(artifacts, exist_ok=True)
     x = XSession()
     os.environ.update(x.env)
     log_path = os.path.join(artifacts, "paste-quorvel.log")
     proc = x.start([program], log_path)
-    offer = None
+    owner = None
     try:
         def mapped():
             if proc.poll() is not None:
@@ -117,41 +113,46 @@ def main():
         layout = L.measure(x, window, L.CONVERTER_SIZE, caption_shot, wait_for)
         plain = layout.centre(*L.PLAIN_BOX)
 
-        x.set_clipboard(KEEP)
-        x.click(*plain)
-        x.key("ctrl+a", "ctrl+v")
+        def box_text():
+            x.set_clipboard(SENTINEL)
+            x.click(*plain)
+            x.key("ctrl+a", "ctrl+c")
+            wait_for("the box's text on the clipboard", lambda: x.clipboard() != SENTINEL,
+                     timeout=20)
+            return x.clipboard()
 
-        # xclip reads what it offers from its standard input and keeps it in a child.
-        offer = subprocess.Popen(["xclip", "-i", "-selection", "clipboard", "-quiet"],
-                                 stdin=subprocess.PIPE, env=x.env, stdout=subprocess.DEVNULL,
-                                 stderr=subprocess.DEVNULL, start_new_session=True)
-        offer.stdin.write(b"a" * OFFERED)
-        offer.stdin.close()
-        wait_for("xclip to own the clipboard",
-                 lambda: x.run("xclip", "-o", "-selection", "clipboard", "-t", "TARGETS",
-                               check=False).strip() != b"", timeout=30)
+        def fill_box():
+            x.set_clipboard(KEEP)
+            x.click(*plain)
+            x.key("ctrl+a", "ctrl+v")
+            if box_text() != KEEP:
+                raise Failure(f"the box did not take {KEEP!r} from an ordinary paste")
+
+        fill_box()
+
         bells = Bells()
-        x.click(*plain)
-        x.key("ctrl+a", "ctrl+v")
-        time.sleep(0.3)  # the transfer is under way
-        os.killpg(offer.pid, signal.SIGKILL)
-        offer.wait()
-        offer = None
         problems = []
-        if bells.wait(20) == 0:
-            problems.append("no beep after the paste broke off")
-        else:
-            print("ok: the program beeped when the paste broke off", flush=True)
-        x.set_clipboard(SENTINEL)
-        x.click(*plain)
-        x.key("ctrl+a", "ctrl+c")
-        wait_for("the box's text on the clipboard", lambda: x.clipboard() != SENTINEL,
-                 timeout=20)
-        got = x.clipboard()
-        if got != KEEP:
-            problems.append(f"the box holds {len(got)} bytes ({got[:20]!r}...), not {KEEP!r}")
-        else:
-            print("ok: the box kept its text", flush=True)
+        for behaviour, last_state in CASES:
+            owner = SelectionOwner(behaviour, x.env)
+            owner.wait("owner", 20, Failure)
+            before = bells.poll()
+            x.click(*plain)
+            x.key("ctrl+a", "ctrl+v")
+            steps = " → ".join(owner.wait(last_state, 20, Failure))
+            faults = []
+            if bells.wait(before, BELL_TIMEOUT) == before:
+                faults.append("no beep")
+            got = box_text()
+            owner.close()
+            owner = None
+            if got != KEEP:
+                faults.append(f"the box holds {len(got)} bytes ({got[:20]!r}...), not {KEEP!r}")
+            if faults:
+                problems.append(f"{behaviour} ({steps}): {', '.join(faults)}")
+                if got != KEEP:
+                    fill_box()  # so that the next case starts from the same text
+            else:
+                print(f"ok: {behaviour} ({steps}): the box kept its text and beeped", flush=True)
         if problems:
             raise Failure("; ".join(problems))
     except Failure as failure:
@@ -160,9 +161,8 @@ def main():
             print("program output:\n" + log.read(), flush=True)
         return 1
     finally:
-        if offer is not None:
-            os.killpg(offer.pid, signal.SIGKILL)
-            offer.wait()
+        if owner is not None:
+            owner.close()
         if proc.poll() is None:
             proc.kill()
         proc.wait()
