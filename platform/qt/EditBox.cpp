@@ -529,8 +529,11 @@ QMimeData* EditBox::mimeFor(const QByteArray& bytes) const {
 
 std::optional<QByteArray> EditBox::bytesFrom(const QMimeData* source) const {
     if (!source) return std::nullopt;
+    // One question to the owner for the list: Qt asks another program again for every format
+    // looked up, and an owner that does not answer costs its timeout each time.
+    const QStringList formats = source->formats();
     const QString bytesType = QString::fromLatin1(kBytesMimeType);
-    if (source->hasFormat(bytesType)) {
+    if (formats.contains(bytesType)) {
         QByteArray bytes = source->data(bytesType);
         if (bytes.isEmpty()) return std::nullopt;
         return bytes;
@@ -539,7 +542,7 @@ std::optional<QByteArray> EditBox::bytesFrom(const QMimeData* source) const {
     if (!raw.isEmpty()) return m_codec->fromUtf8(raw);
     for (const char* format : kTextFormats) {
         const QString type = QString::fromLatin1(format);
-        if (!source->hasFormat(type)) continue;
+        if (!formats.contains(type)) continue;
         const QByteArray raw = source->data(type);
         if (raw.isEmpty()) return std::nullopt;
         return m_codec->fromUtf8(raw);
@@ -549,9 +552,10 @@ std::optional<QByteArray> EditBox::bytesFrom(const QMimeData* source) const {
 
 bool EditBox::canInsertFrom(const QMimeData* source) {
     if (!source) return false;
-    if (source->hasFormat(QString::fromLatin1(kBytesMimeType))) return true;
+    const QStringList formats = source->formats();  // asked once, as in bytesFrom
+    if (formats.contains(QString::fromLatin1(kBytesMimeType))) return true;
     for (const char* format : kTextFormats)
-        if (source->hasFormat(QString::fromLatin1(format))) return true;
+        if (formats.contains(QString::fromLatin1(format))) return true;
     return false;
 }
 

@@ -119,12 +119,13 @@ def prepare_home(home, uid, gid, runtime):
         os.chown(runtime, uid, gid)
 
 
-def program_pid(program):
-    """The process running program (started by the session's shell), or None."""
+def program_pid(program, session):
+    """The process running program in the test's own session (its shell's), or None. Other
+    tests may run the same program at the same time, on other servers."""
     for entry in os.listdir("/proc"):
         if entry.isdigit():
             try:
-                if os.readlink(f"/proc/{entry}/exe") == program:
+                if os.readlink(f"/proc/{entry}/exe") == program and os.getsid(int(entry)) == session:
                     return int(entry)
             except OSError:
                 pass
@@ -173,7 +174,7 @@ def main():
         def mapped():
             if proc.poll() is not None:
                 raise Failure(f"the session exited with status {proc.returncode}")
-            pid = program_pid(program)
+            pid = program_pid(program, proc.pid)
             found = x.visible_windows(pid=pid) if pid else []
             return found[0] if len(found) == 1 else None
 

@@ -138,7 +138,11 @@ class XSession:
         self.run("xdotool", "key", *keys)
 
     def type(self, text):
-        self.run("xdotool", "type", "--delay", "8", text)
+        # For a character that is on no key, xdotool maps it onto a spare key just before pressing
+        # it; a client that has not yet read the new map when the key arrives (a busy machine)
+        # sees the old one and the character is lost. Such characters go slowly.
+        delay = "8" if text.isascii() else "120"
+        self.run("xdotool", "type", "--delay", delay, text)
 
     def click(self, x, y):
         # No --sync: it waits for a motion that never comes when the pointer is already there,
