@@ -37,6 +37,7 @@ public:
     // Owned by the dialog's client area, as Qt's parents own their children.
     virtual QWidget* widget() const = 0;
     virtual CString text() const = 0;
+    virtual void getText(CString& into) const { into = text(); }
     virtual void setText(const CString& text) = 0;
     // The code page the control draws its bytes in; only edit boxes have one.
     virtual void setCodec(const TextCodec&) {}

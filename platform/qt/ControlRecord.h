@@ -25,6 +25,7 @@ public:
     ControlRecord* asControl() override { return this; }
     LRESULT defaultHandling(UINT message, WPARAM wParam, LPARAM lParam) override;
     CString text() const override { return m_adapter->text(); }
+    void getText(CString& into) const override { m_adapter->getText(into); }
     void setText(const CString& text) override { m_adapter->setText(text); }
     void setCodec(const TextCodec& codec) { m_adapter->setCodec(codec); }
     CRect clientRect() const override;

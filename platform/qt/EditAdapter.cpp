@@ -2,6 +2,8 @@
 
 #include <QAbstractScrollArea>
 #include <QScrollBar>
+#include <cstring>
+#include <string_view>
 
 namespace platform {
 
@@ -41,8 +43,25 @@ CString EditAdapter::text() const {
     return CString(bytes.constData(), static_cast<int>(bytes.size()));
 }
 
+void EditAdapter::getText(CString& into) const {
+    const QByteArray bytes = m_edit ? m_edit->bytes() : QByteArray();
+    const int length = static_cast<int>(bytes.size());
+    // Into the storage the member already has when it is large enough; otherwise the old text
+    // goes before the new storage comes, so the text is never held by the box and twice over.
+    if (length > into.GetLength()) into = CString();
+    char* p = into.GetBufferSetLength(length);
+    if (length > 0) std::memcpy(p, bytes.constData(), static_cast<std::size_t>(length));
+    into.ReleaseBuffer(length);
+}
+
 void EditAdapter::setText(const CString& text) {
-    if (m_edit) m_edit->setBytes(QByteArray(text.GetString(), text.GetLength()));
+    if (!m_edit) return;
+    // The box would find the bytes it holds and change nothing; finding it here spares copying
+    // them first, which for the encoded box of a large text is hundreds of megabytes.
+    const QByteArray held = m_edit->bytes();
+    if (std::string_view(held.constData(), static_cast<std::size_t>(held.size())) == text.View())
+        return;
+    m_edit->setBytes(QByteArray(text.GetString(), text.GetLength()));
 }
 
 void EditAdapter::setCodec(const TextCodec& codec) {

@@ -19,6 +19,7 @@ public:
     EditBox* editBox() const { return m_edit; }
     // The box's bytes exactly as they stand, zero bytes and bytes that are not UTF-8 included.
     CString text() const override;
+    void getText(CString& into) const override;
     void setText(const CString& text) override;
     void setCodec(const TextCodec& codec) override;
 

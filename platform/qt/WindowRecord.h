@@ -44,6 +44,9 @@ public:
     virtual LRESULT defaultHandling(UINT message, WPARAM wParam, LPARAM lParam) = 0;
 
     virtual CString text() const = 0;
+    // The text into `into`, reusing its storage where the window can (a box's text may be
+    // hundreds of megabytes, and GetWindowText replaces a member that holds the last one).
+    virtual void getText(CString& into) const { into = text(); }
     virtual void setText(const CString& text) = 0;
     virtual CRect clientRect() const = 0;
     bool isMinimized() const;

@@ -95,7 +95,12 @@ void CWnd::SetWindowText(const CString& str) {
     if (m_hWnd) m_hWnd->setText(str);
 }
 
-void CWnd::GetWindowText(CString& rString) const { rString = m_hWnd ? m_hWnd->text() : CString(); }
+void CWnd::GetWindowText(CString& rString) const {
+    if (m_hWnd)
+        m_hWnd->getText(rString);
+    else
+        rString.Empty();
+}
 
 CMenu* CWnd::GetSystemMenu(BOOL) {
     DialogRecord* dialog = DialogOf(m_hWnd);

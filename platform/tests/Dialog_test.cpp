@@ -129,6 +129,25 @@ TEST(Dialog, DataExchangeKeepsEveryByteBothWays) {
     });
 }
 
+// A box's text may be hundreds of megabytes: taking it in reuses the member's storage rather
+// than holding the text a third time, and giving a box the bytes it holds copies nothing.
+TEST(Dialog, DataExchangeOfALargeTextReusesTheMembersStorage) {
+    CDemoDlg dlg;
+    RunDemo(dlg, [&](CDemoDlg& d) {
+        const std::string large(4 << 20, 'x');
+        d.m_strNotes = CString(large);
+        d.UpdateData(FALSE);
+        const char* storage = d.m_strNotes.GetString();
+        d.UpdateData(TRUE);
+        EXPECT_EQ(d.m_strNotes.GetString(), storage) << "the same storage, written over";
+        EXPECT_EQ(d.m_strNotes.View(), large);
+        d.m_strNotes = CString("short");
+        d.UpdateData(TRUE);
+        EXPECT_EQ(d.m_strNotes.View(), large) << "a member too small for the text still takes it";
+        d.EndDialog(IDOK);
+    });
+}
+
 TEST(Dialog, TypedTextAndReturnInAMultiLineBox) {
     CDemoDlg dlg;
     RunDemo(dlg, [&](CDemoDlg& d) {
