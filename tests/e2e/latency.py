@@ -429,16 +429,26 @@ def scroll_fps(p, control, cap):
     p.settle()
     steps = 60
     region = p.box(control)
-    start = time.perf_counter()
+    # The thumb reaches the track's end before the pointer reaches `right` (how far before
+    # depends on the thumb's length and where it was grabbed); from there on a step moves
+    # nothing and nothing is drawn, which ends the sweep. A step with no repaint before that,
+    # in the first half of the track, means the box could not keep up at all.
+    quiet = min(cap, 2.0)
+    frames, start = 0, time.perf_counter()
+    end = start
     try:
         for i in range(1, steps + 1):
-            p.timed(lambda: p.xin.move(left + (right - left) * i / steps, y), region, "first",
-                    cap)
-    except TimedOut:
-        return capped(cap)
+            try:
+                p.timed(lambda: p.xin.move(left + (right - left) * i / steps, y), region,
+                        "first", quiet)
+            except TimedOut:
+                if i <= steps // 2:
+                    return f"< {1 / quiet:.1f}"
+                break
+            frames, end = i, time.perf_counter()
     finally:
         p.xin.button(False)
-    return steps / (time.perf_counter() - start)
+    return frames / (end - start)
 
 
 if __name__ == "__main__":
