@@ -13,8 +13,11 @@ through the clipboard with xclip, Ctrl+V), and then times:
 - one keystroke ("x", and BackSpace) at the end and in the middle of a 3 MB and a 30 MB line;
 - a click in the middle of a 30 MB line (the scroll bar's thumb dragged half-way first);
 - dragging the horizontal scroll bar's thumb across that line: frames per second;
-- 100 MB of text pasted, encoded, decoded, with the process's peak memory (VmHWM) for each;
+- 100 MB of text pasted, encoded, decoded (into the emptied upper box), with the process's peak
+  memory (VmHWM) for each;
 - a 300 MB encoded form pasted into the lower box and decoded;
+- the lower box's 300 MB (the encoding of 100 MB of text) copied to the clipboard and read out by
+  another program in each format, with the peak memory of the whole copy (copy300);
 - start to first paint (first_paint.py, on the same server).
 
 Method (see xinput.py): input through XTEST from this process, the time taken as it is flushed;
@@ -358,6 +361,12 @@ def main():
                             L.ENCODE_BUTTON)), p.box(L.ENCODED_BOX), "done", args.cap)),
                         ("decode", lambda: p.timed(lambda: p.xin.click(*p.centre(
                             L.DECODE_BUTTON)), p.box(L.PLAIN_BOX), "done", args.cap))):
+                    if name == "decode":
+                        # A box set to the bytes it already holds is left alone, so the text
+                        # the decoding gives back goes into an emptied box.
+                        p.click(L.PLAIN_BOX)
+                        p.xin.key("ctrl+a")
+                        p.xin.key("Delete")
                     p.settle()
                     p.reset_peak()
                     try:
@@ -367,6 +376,42 @@ def main():
                         break
                     report.add(f"100 MB of text: {name}", [seconds], "s", 1.0,
                                f"peak {p.peak_mb():.0f} MB")
+            finally:
+                p.close()
+
+        if wanted("copy300"):
+            text = write("text-100MB", document(100 * MB))
+            p = fresh()
+            try:
+                p.paste_into(L.PLAIN_BOX, text, args.cap)
+                p.settle()
+                p.timed(lambda: p.xin.click(*p.centre(L.ENCODE_BUTTON)), p.box(L.ENCODED_BOX),
+                        "done", args.cap)
+                p.settle()
+                p.click(L.ENCODED_BOX)
+                p.xin.key("ctrl+a")
+                p.settle()
+                # One peak for the whole copy: Ctrl+C, then each format read out by another
+                # program, as a person pasting it elsewhere would.
+                p.reset_peak()
+                p.xin.key("ctrl+c")
+                p.settle()
+                report.add("copy the 300 MB lower box: Ctrl+C", ["done"],
+                           extra=f"peak {p.peak_mb():.0f} MB")
+                out = os.path.join(work.name, "copied")
+                for target in ("application/x-quorvel-bytes", "UTF8_STRING", "text/plain"):
+                    start = time.perf_counter()
+                    with open(out, "wb") as f:
+                        subprocess.run(["xclip", "-o", "-selection", "clipboard", "-t", target],
+                                       env=x.env, stdout=f, stderr=subprocess.DEVNULL,
+                                       timeout=args.cap)
+                    seconds = time.perf_counter() - start
+                    p.settle()
+                    report.add(f"  read out as {target}", [seconds], "s", 1.0,
+                               f"{os.path.getsize(out)} bytes, peak so far {p.peak_mb():.0f} MB")
+                    os.remove(out)
+            except (TimedOut, subprocess.TimeoutExpired):
+                report.add("copy the 300 MB lower box", [capped(args.cap)])
             finally:
                 p.close()
 
@@ -429,16 +474,26 @@ def scroll_fps(p, control, cap):
     p.settle()
     steps = 60
     region = p.box(control)
-    start = time.perf_counter()
+    # The thumb reaches the track's end before the pointer reaches `right` (how far before
+    # depends on the thumb's length and where it was grabbed); from there on a step moves
+    # nothing and nothing is drawn, which ends the sweep. A step with no repaint before that,
+    # in the first half of the track, means the box could not keep up at all.
+    quiet = min(cap, 2.0)
+    frames, start = 0, time.perf_counter()
+    end = start
     try:
         for i in range(1, steps + 1):
-            p.timed(lambda: p.xin.move(left + (right - left) * i / steps, y), region, "first",
-                    cap)
-    except TimedOut:
-        return capped(cap)
+            try:
+                p.timed(lambda: p.xin.move(left + (right - left) * i / steps, y), region,
+                        "first", quiet)
+            except TimedOut:
+                if i <= steps // 2:
+                    return f"< {1 / quiet:.1f}"
+                break
+            frames, end = i, time.perf_counter()
     finally:
         p.xin.button(False)
-    return steps / (time.perf_counter() - start)
+    return frames / (end - start)
 
 
 if __name__ == "__main__":
