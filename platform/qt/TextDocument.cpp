@@ -1,7 +1,5 @@
 #include "platform/qt/TextDocument.h"
 
-#include <algorithm>
-
 #include "platform/qt/Chunker.h"
 
 namespace platform {
