@@ -17,12 +17,36 @@ void Add(ChunkIndex::Place& p, const Chunk& c) {
 }  // namespace
 
 void ChunkIndex::Sum(Block& b) {
-    b.bytes = 0, b.eols = 0, b.width = 0;
+    b.bytes = 0, b.eols = 0, b.width = 0, b.head = 0, b.widest = 0;
+    double line = 0;
     for (const Chunk& c : b.chunks) {
         b.bytes += c.bytes;
-        b.eols += c.eol > 0 ? 1 : 0;
         b.width += c.width;
+        line += c.width;
+        if (c.eol == 0) continue;
+        if (b.eols++ == 0)
+            b.head = line;
+        else
+            b.widest = std::max(b.widest, line);
+        line = 0;
     }
+    b.tail = line;
+    if (b.eols == 0) b.head = b.widest = b.width;
+}
+
+void ChunkIndex::findWidest() {
+    // A line may run through many blocks: what is open is carried from block to block.
+    double open = 0;
+    m_widest = 0;
+    for (const Block& b : m_blocks) {
+        if (b.eols == 0) {
+            open += b.width;
+            continue;
+        }
+        m_widest = std::max({m_widest, open + b.head, b.widest});
+        open = b.tail;
+    }
+    m_widest = std::max(m_widest, open);
 }
 
 void ChunkIndex::totals() {
@@ -33,6 +57,7 @@ void ChunkIndex::totals() {
         m_eols += b.eols;
         m_width += b.width;
     }
+    findWidest();
 }
 
 ChunkIndex::Place ChunkIndex::byPosition(qint64 pos) const {
@@ -137,8 +162,9 @@ void ChunkIndex::setWidth(const Place& p, float width, bool exact) {
     const double delta = static_cast<double>(width) - static_cast<double>(c.width);
     c.width = width;
     c.exact = exact;
-    b.width += delta;
     m_width += delta;
+    Sum(b);
+    findWidest();
 }
 
 void ChunkIndex::replace(qint64 first, qint64 last, std::vector<Chunk> chunks) {

@@ -5,7 +5,8 @@
 // line's last chunk. The last chunk of the text has no line end, so an empty last line is an
 // empty chunk. Chunks are kept in blocks of up to kBlock with each block's sums, so finding a
 // chunk looks at the block sums and then inside one block, and replacing a few chunks rewrites
-// one or two blocks.
+// one or two blocks. Each block also knows its widest line, so the widest of the text follows
+// every change and every measured width, shrinking as well as growing, from the block sums.
 #pragma once
 
 #include <QtGlobal>
@@ -37,6 +38,8 @@ public:
     qint64 byteCount() const { return m_bytes; }
     qint64 lineCount() const { return m_eols + 1; }
     double totalWidth() const { return m_width; }
+    // The width of the widest line, from the chunks' present widths.
+    double widestLine() const { return m_widest; }
 
     const Chunk& chunk(const Place& p) const {
         return m_blocks[static_cast<std::size_t>(p.block)]
@@ -68,8 +71,15 @@ private:
         qint64 bytes = 0;
         qint64 eols = 0;
         double width = 0;
+        // Widths of the block's part of the line open at its start (up to and including its
+        // first line end) and of the line left open at its end, and of the widest line wholly
+        // inside; all three are the whole width in a block without a line end.
+        double head = 0;
+        double tail = 0;
+        double widest = 0;
     };
     static void Sum(Block& b);
+    void findWidest();
     void totals();
 
     std::vector<Block> m_blocks;
@@ -77,6 +87,7 @@ private:
     qint64 m_bytes = 0;
     qint64 m_eols = 0;
     double m_width = 0;
+    double m_widest = 0;
 };
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QScrollBar>
 #include <QTest>
 #include <QWidget>
@@ -131,6 +132,53 @@ TEST(EditScrollBarsChange, DisabledAgainWhenTheTextFitsAgain) {
         return Matches(down, kDisabled) && Matches(across, kDisabled);
     })) << "vertical "
         << Describe(down) << ", horizontal " << Describe(across);
+}
+
+// The horizontal bar tells where the view is in the line: after typing past the box's right edge,
+// and after setting a long line and going to its end, the slider stands at the right end and is
+// as long as the view is part of the line; at the line's start it stands at the left.
+TEST(EditScrollBarsChange, HorizontalBarFollowsTheCaretAlongALongLine) {
+    ShownBox box(WS_VSCROLL | WS_HSCROLL);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box.client));
+    platform::EditBox& edit = *box.adapter.editBox();
+    const QScrollBar& across = box.across();
+    edit.setFocus();
+
+    const QByteArray line = QByteArray("abcdefghij").repeated(12);
+    const double width = QFontMetricsF(edit.boxFont()).horizontalAdvance(QString::fromLatin1(line));
+    ASSERT_GT(width, 1.5 * edit.viewport()->width());
+    auto expectAtEnd = [&](const char* how) {
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(across.isEnabled()) << how;
+        EXPECT_EQ(edit.caretPosition(), line.size()) << how;
+        EXPECT_EQ(across.value(), across.maximum()) << how;
+        EXPECT_NEAR(across.maximum() + across.pageStep(), width, 4) << how;
+    };
+    auto expectAtStart = [&](const char* how) {
+        QCoreApplication::processEvents();
+        EXPECT_EQ(across.value(), 0) << how;
+        EXPECT_NEAR(across.maximum() + across.pageStep(), width, 4) << how;
+    };
+
+    QTest::keyClicks(&edit, QString::fromLatin1(line));
+    expectAtEnd("typed");
+    QTest::keyClick(&edit, Qt::Key_Home);
+    expectAtStart("typed, then Home");
+
+    box.adapter.setText("");
+    box.adapter.setText(Text(line));
+    expectAtStart("set");
+    QTest::keyClick(&edit, Qt::Key_End, Qt::ControlModifier);
+    expectAtEnd("set, then Ctrl+End");
+    QTest::keyClick(&edit, Qt::Key_Home, Qt::ControlModifier);
+    expectAtStart("set, then Ctrl+Home");
+
+    // Nothing left to scroll to once the line is gone.
+    QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&edit, Qt::Key_Backspace);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(across.isEnabled())
+        << "an empty box's bar stays usable, up to " << across.maximum();
 }
 
 }  // namespace

@@ -1109,29 +1109,28 @@ void EditBox::updateScrollBars() {
     down->setPageStep(visible);
     down->setSingleStep(1);
 
+    // The bar counts whole units and the view may go as far as its maximum, so that the value
+    // stands at the maximum exactly when the line's end is in view.
     const double view = std::max(1, viewport()->width() - 2 * kMargin);
     const double range = std::max(0.0, m_doc->maxWidth() + 2 - view);
     m_scrollUnit = range > kScrollRange ? range / kScrollRange : 1.0;
+    const int maximum = static_cast<int>(std::ceil(range / m_scrollUnit));
     QScrollBar* across = horizontalScrollBar();
     m_settingScroll = true;
-    across->setRange(0, static_cast<int>(std::ceil(range / m_scrollUnit)));
+    across->setRange(0, maximum);
     across->setPageStep(static_cast<int>(view / m_scrollUnit));
     across->setSingleStep(std::max(1, static_cast<int>(m_metrics->lineHeight() / m_scrollUnit)));
-    m_settingScroll = false;
-    m_scrollX = std::clamp(m_scrollX, 0.0, range);
-    m_settingScroll = true;
+    m_scrollX = std::clamp(m_scrollX, 0.0, maximum * m_scrollUnit);
     across->setValue(static_cast<int>(std::lround(m_scrollX / m_scrollUnit)));
     m_settingScroll = false;
     m_widthsChanged = false;
 }
 
 void EditBox::setScrollX(double x) {
-    const double view = std::max(1, viewport()->width() - 2 * kMargin);
-    const double range = std::max(0.0, m_doc->maxWidth() + 2 - view);
-    m_scrollX = std::clamp(x, 0.0, range);
-    m_settingScroll = true;
-    horizontalScrollBar()->setValue(static_cast<int>(std::lround(m_scrollX / m_scrollUnit)));
-    m_settingScroll = false;
+    // Through the bar, with the widths as they are now: a chunk measured since the bar was last
+    // set may have moved the line's end, and the view must never go where the bar cannot show.
+    m_scrollX = x;
+    updateScrollBars();
     viewport()->update();
 }
 

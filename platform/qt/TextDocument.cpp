@@ -1,7 +1,5 @@
 #include "platform/qt/TextDocument.h"
 
-#include <algorithm>
-
 #include "platform/qt/Chunker.h"
 
 namespace platform {
@@ -26,13 +24,6 @@ void TextDocument::rebuild() {
     const QByteArray all = m_buffer.all();
     std::vector<Chunk> chunks =
         CutChunks(all.constData(), all.size(), /*atTextEnd=*/true, *m_codec, *m_metrics);
-    double line = 0;
-    m_maxWidth = 0;
-    for (const Chunk& c : chunks) {
-        line += c.width;
-        if (c.eol > 0) m_maxWidth = std::max(m_maxWidth, line), line = 0;
-    }
-    m_maxWidth = std::max(m_maxWidth, line);
     m_index.replace(0, m_index.chunkCount(), std::move(chunks));
 }
 
@@ -66,29 +57,12 @@ TextDocument::Change TextDocument::replace(qint64 pos, qint64 removed, const cha
     std::vector<Chunk> chunks =
         CutChunks(p, span, change.newEnd == m_buffer.size(), *m_codec, *m_metrics);
 
-    // Widths of the lines the change touches: the first and last through the index, those in
-    // between from the new chunks.
-    const qint64 firstLine = first.line;
-    double inner = 0;
-    qint64 newLines = 0;
-    for (std::size_t i = 0; i < chunks.size(); ++i) {
-        if (chunks[i].eol == 0) {
-            inner += chunks[i].width;
-            continue;
-        }
-        if (newLines > 0) m_maxWidth = std::max(m_maxWidth, inner);
-        inner = 0;
-        ++newLines;
-    }
     m_index.replace(first.chunk, last.chunk + 1, std::move(chunks));
-    m_maxWidth = std::max(m_maxWidth, m_index.lineWidth(firstLine));
-    m_maxWidth = std::max(m_maxWidth, m_index.lineWidth(firstLine + newLines));
     return change;
 }
 
 void TextDocument::setExactWidth(const ChunkIndex::Place& place, float width) {
     m_index.setWidth(place, width, /*exact=*/true);
-    m_maxWidth = std::max(m_maxWidth, m_index.lineWidth(place.line));
 }
 
 qint64 TextDocument::lineEnd(qint64 line) const {

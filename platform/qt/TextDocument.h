@@ -39,9 +39,9 @@ public:
 
     // Records the exact width of a chunk that has been laid out.
     void setExactWidth(const ChunkIndex::Place& place, float width);
-    // The widest line's width, as far as known: it follows growth and is measured afresh when
-    // the whole text is set.
-    double maxWidth() const { return m_maxWidth; }
+    // The widest line's width, from the chunks' widths as they stand (measured or estimated):
+    // it follows every change, growing or shrinking.
+    double maxWidth() const { return m_index.widestLine(); }
 
     qint64 lineOf(qint64 pos) const { return m_index.byPosition(pos).line; }
     qint64 lineStart(qint64 line) const { return m_index.byLine(line).start; }
@@ -55,7 +55,6 @@ private:
     const BoxMetrics* m_metrics;
     GapBuffer m_buffer;
     ChunkIndex m_index;
-    double m_maxWidth = 0;
 };
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -220,6 +221,10 @@ void ExpectConsistent(const platform::TextDocument& doc, const QByteArray& want)
         }
     } while (index.next(p));
     ASSERT_EQ(index.chunk(p).eol, 0);
+    double widest = 0;
+    for (qint64 line = 0; line < index.lineCount(); ++line)
+        widest = std::max(widest, index.lineWidth(line));
+    ASSERT_NEAR(doc.maxWidth(), widest, 0.01) << "the widest line is out of step";
 }
 
 TEST(TextDocument, RandomEditsKeepBytesAndChunksInStep) {
@@ -276,6 +281,42 @@ TEST(ChunkIndex, FindsChunksByPositionLineAndXAcrossBlocks) {
     EXPECT_EQ(index.chunkCount(), 3001);
     EXPECT_EQ(index.byteCount(), 50000 - 20000 + 5);
     EXPECT_EQ(index.byPosition(10005).chunk, 1001);
+}
+
+// The widest line follows every change and every measured width, down as well as up, also for
+// lines that run through many blocks.
+TEST(ChunkIndex, WidestLineFollowsChangesAndWidthsAcrossBlocks) {
+    platform::ChunkIndex index;
+    auto chunks = [](int count, float width, bool lastEndsLine) {
+        std::vector<platform::Chunk> out(static_cast<std::size_t>(count), {10, width, 0, false});
+        if (lastEndsLine) out.back().eol = 1;
+        return out;
+    };
+    // A short line, a line of 3000 chunks (through three or more blocks), another short line.
+    std::vector<platform::Chunk> all = chunks(5, 10, true);
+    const std::vector<platform::Chunk> long_ = chunks(3000, 10, true);
+    all.insert(all.end(), long_.begin(), long_.end());
+    const std::vector<platform::Chunk> last = chunks(7, 10, false);
+    all.insert(all.end(), last.begin(), last.end());
+    index.replace(0, 0, all);
+    EXPECT_DOUBLE_EQ(index.widestLine(), 30000);
+
+    // A chunk of the long line measured wider, then narrower.
+    const platform::ChunkIndex::Place inLong = index.byIndex(2500);
+    index.setWidth(inLong, 110, true);
+    EXPECT_DOUBLE_EQ(index.widestLine(), 30100);
+    index.setWidth(index.byIndex(2500), 1, true);
+    EXPECT_DOUBLE_EQ(index.widestLine(), 29991);
+
+    // Most of the long line removed: the widest is now the ten chunks left of it.
+    index.replace(10, 3000, {});
+    EXPECT_DOUBLE_EQ(index.widestLine(), 100);
+    index.replace(0, index.chunkCount() - 7, chunks(3, 10, true));
+    EXPECT_DOUBLE_EQ(index.widestLine(), 70);
+    index.setWidth(index.byIndex(3), 40, true);
+    EXPECT_DOUBLE_EQ(index.widestLine(), 100);
+    index.replace(0, index.chunkCount(), chunks(1, 0, false));
+    EXPECT_DOUBLE_EQ(index.widestLine(), 0);
 }
 
 // --- Another code page --------------------------------------------------------------------------
