@@ -164,12 +164,26 @@ def main():
     # the program starts, so that the program's input context finds it at once.
     session = (f"fcitx5 --disable=wayland,waylandim -r >{shlex.quote(runtime)}/fcitx5.log 2>&1 & "
                "for i in $(seq 100); do fcitx5-remote >/dev/null 2>&1 && break; sleep 0.1; done; "
+               f"echo \"$DBUS_SESSION_BUS_ADDRESS\" >{shlex.quote(runtime)}/bus; "
                f"exec {shlex.quote(program)}")
     with open(log_path, "wb") as log:
         proc = subprocess.Popen(as_user(uid, gid, ["dbus-run-session", "--", "sh", "-c", session]),
                                 env=env, stdout=log, stderr=subprocess.STDOUT,
                                 stdin=subprocess.DEVNULL, start_new_session=True)
     failed = False
+
+    def input_method_on():
+        """Whether fcitx5 says its input method is on for the focused text field ("2")."""
+        try:
+            with open(os.path.join(runtime, "bus")) as f:
+                bus = f.read().strip()
+        except OSError:
+            return False
+        ask = subprocess.run(as_user(uid, gid, ["fcitx5-remote"]),
+                             env=dict(env, DBUS_SESSION_BUS_ADDRESS=bus),
+                             capture_output=True, timeout=10)
+        return ask.stdout.strip() == b"2"
+
     try:
         def mapped():
             if proc.poll() is not None:
@@ -185,7 +199,9 @@ def main():
         for case, keys, expected in CASES:
             x.click(*layout.centre(*L.PLAIN_BOX))
             x.key("ctrl+a", "BackSpace")
-            time.sleep(0.3)  # the input method learns of the focus over the bus
+            # The input method learns of the focus over the bus, and switches itself on for the
+            # field a moment later: keys typed before that go in as plain letters.
+            wait_for("the input method to be on in the box", input_method_on, timeout=20)
             for key in keys:
                 x.key(key)
                 time.sleep(0.15)
