@@ -3,7 +3,6 @@
 #include <QAbstractScrollArea>
 #include <QScrollBar>
 #include <cstring>
-#include <string_view>
 
 namespace platform {
 
@@ -39,8 +38,9 @@ EditAdapter::EditAdapter(const DialogItemTemplate& item, const Context& context)
 }
 
 CString EditAdapter::text() const {
-    const QByteArray bytes = m_edit ? m_edit->bytes() : QByteArray();
-    return CString(bytes.constData(), static_cast<int>(bytes.size()));
+    CString text;
+    getText(text);
+    return text;
 }
 
 void EditAdapter::getText(CString& into) const {
@@ -56,12 +56,10 @@ void EditAdapter::getText(CString& into) const {
 
 void EditAdapter::setText(const CString& text) {
     if (!m_edit) return;
-    // The box would find the bytes it holds and change nothing; finding it here spares copying
-    // them first, which for the encoded box of a large text is hundreds of megabytes.
-    const QByteArray held = m_edit->bytes();
-    if (std::string_view(held.constData(), static_cast<std::size_t>(held.size())) == text.View())
-        return;
-    m_edit->setBytes(QByteArray(text.GetString(), text.GetLength()));
+    // Asked before the copy the box would take: the encoded box of a large text holds hundreds of
+    // megabytes, and a conversion sets it to what it already holds.
+    const QByteArrayView given(text.GetString(), text.GetLength());
+    if (!m_edit->holds(given)) m_edit->setBytes(given.toByteArray());
 }
 
 void EditAdapter::setCodec(const TextCodec& codec) {

@@ -139,14 +139,17 @@ EditBox::~EditBox() = default;
 
 QByteArray EditBox::bytes() const { return m_doc->buffer().all(); }
 
-void EditBox::setBytes(const QByteArray& bytes) {
+bool EditBox::holds(QByteArrayView bytes) const {
     const GapBuffer& buffer = m_doc->buffer();
-    if (bytes.size() == buffer.size()) {
-        const QByteArray held = buffer.all();
-        if (std::memcmp(held.constData(), bytes.constData(),
-                        static_cast<std::size_t>(bytes.size())) == 0)
-            return;
-    }
+    if (bytes.size() != buffer.size()) return false;
+    const QByteArray held = buffer.all();
+    return std::memcmp(held.constData(), bytes.constData(),
+                       static_cast<std::size_t>(bytes.size())) == 0;
+}
+
+void EditBox::setBytes(const QByteArray& bytes) {
+    if (holds(bytes)) return;
+    const GapBuffer& buffer = m_doc->buffer();
     m_preedit.clear();
     keepOfferedSelection();
     m_undo.push_back({0, bytes.size(), buffer.all(), m_caret, m_anchor, false, true});

@@ -51,6 +51,8 @@ public:
     // Replaces the whole text as one undo step, the caret at the start. Bytes equal to those
     // held change nothing at all (no undo step; caret, selection and scrolling stay).
     void setBytes(const QByteArray& bytes);
+    // Whether the box holds exactly these bytes, which setting them would then not change.
+    bool holds(QByteArrayView bytes) const;
     void setBoxFont(const QFont& font);
     QFont boxFont() const;
     // Draws the same bytes in another code page; the bytes do not change.
