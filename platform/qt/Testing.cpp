@@ -37,6 +37,8 @@ namespace platform::testing {
 namespace {
 // The dialog record behind a dialog's CWnd, or null.
 DialogRecord* DialogOf(CWnd& dialog) { return dialog.m_hWnd ? dialog.m_hWnd->asDialog() : nullptr; }
+// The widget of a window: a dialog's frame, a control's own widget; null once it is gone.
+QWidget* WidgetOf(CWnd& wnd) { return wnd.m_hWnd ? wnd.m_hWnd->widget() : nullptr; }
 
 // The offscreen platform says so each time a grab or a raise is asked of it; expected in tests.
 void QuietOffscreenNotices(QtMsgType type, const QMessageLogContext&, const QString& message) {
@@ -59,7 +61,7 @@ void InitToolkit(int& argc, char** argv) {
 void OnNextModalRun(std::function<void(CDialog&)> fn) {
     AddModalHook([fn = std::move(fn)](CDialog& dialog) {
         // Keys go to the focus widget of the active window, so the dialog must be active first.
-        if (QWidget* w = dialog.m_hWnd ? dialog.m_hWnd->widget() : nullptr) {
+        if (QWidget* w = WidgetOf(dialog)) {
             w->activateWindow();
             if (!QTest::qWaitForWindowActive(w, 2000)) QApplication::setActiveWindow(w);
             // The offscreen platform may leave an owned window inactive even so.
@@ -154,15 +156,13 @@ void TypeText(const char* utf8) {
 }
 
 void Click(CWnd& control) {
-    QWidget* w = control.m_hWnd ? control.m_hWnd->widget() : nullptr;
+    QWidget* w = WidgetOf(control);
     if (w) QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
     ProcessEvents();
 }
 
 namespace {
-EditBox* BoxOf(CWnd& box) {
-    return box.m_hWnd ? qobject_cast<EditBox*>(box.m_hWnd->widget()) : nullptr;
-}
+EditBox* BoxOf(CWnd& box) { return qobject_cast<EditBox*>(WidgetOf(box)); }
 }  // namespace
 
 std::string ShownText(CWnd& box) {
@@ -196,7 +196,7 @@ void SetClipboardText(std::string_view utf8) {
 }
 
 void ClickAt(CWnd& control, int x, int y) {
-    QWidget* w = control.m_hWnd ? control.m_hWnd->widget() : nullptr;
+    QWidget* w = WidgetOf(control);
     if (!w) return;
     const QPoint at(x, y);
     QWidget* target = w->childAt(at);
@@ -216,7 +216,7 @@ QScrollBar* ShownHorizontalBar(QWidget* w) {
 }  // namespace
 
 bool ScrollHorizontally(CWnd& control, double fraction) {
-    QWidget* w = control.m_hWnd ? control.m_hWnd->widget() : nullptr;
+    QWidget* w = WidgetOf(control);
     if (!w) return false;
     // A box may fit its scroll bars to the text only once it has measured it, from a timer.
     QScrollBar* bar = ShownHorizontalBar(w);
@@ -277,12 +277,12 @@ std::vector<int> DefaultButtonIDs(CWnd& dialog) {
 }
 
 bool IsShown(CWnd& wnd) {
-    QWidget* w = wnd.m_hWnd ? wnd.m_hWnd->widget() : nullptr;
+    QWidget* w = WidgetOf(wnd);
     return w && w->isVisible();
 }
 
 DialogBaseUnits BaseUnitsOf(CWnd& dialog) {
-    QWidget* w = dialog.m_hWnd ? dialog.m_hWnd->widget() : nullptr;
+    QWidget* w = WidgetOf(dialog);
     return w ? DialogBaseUnitsOfFont(w->font()) : DialogBaseUnits{0, 0};
 }
 
@@ -298,7 +298,7 @@ void SetClientSize(CWnd& dialog, int cx, int cy) {
 }
 
 void SetMinimized(CWnd& dialog, bool minimized) {
-    QWidget* w = dialog.m_hWnd ? dialog.m_hWnd->widget() : nullptr;
+    QWidget* w = WidgetOf(dialog);
     if (!w) return;
     w->setWindowState(minimized ? (w->windowState() | Qt::WindowMinimized)
                                 : (w->windowState() & ~Qt::WindowMinimized));
