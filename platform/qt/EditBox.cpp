@@ -142,6 +142,7 @@ QByteArray EditBox::bytes() const { return m_doc->buffer().all(); }
 bool EditBox::holds(QByteArrayView bytes) const {
     const GapBuffer& buffer = m_doc->buffer();
     if (bytes.size() != buffer.size()) return false;
+    if (bytes.isEmpty()) return true;  // a view of nothing may have no data pointer for memcmp
     const QByteArray held = buffer.all();
     return std::memcmp(held.constData(), bytes.constData(),
                        static_cast<std::size_t>(bytes.size())) == 0;
