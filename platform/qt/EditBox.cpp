@@ -23,7 +23,8 @@
 #include "platform/qt/BoxMetrics.h"
 #include "platform/qt/ChunkLayout.h"
 #include "platform/qt/EditBoxAccessible.h"
-#include "platform/qt/RawSelection.h"
+#include "platform/qt/InputTime.h"
+#include "platform/qt/PasteSource.h"
 #include "platform/qt/TextCodec.h"
 #include "platform/qt/TextDocument.h"
 
@@ -66,8 +67,6 @@ constexpr double kScrollRange = 1e9;
 constexpr qint64 kUndoBytes = 64 << 20;
 // Bytes on either side of the caret that an input method sees.
 constexpr qint64 kSurrounding = 512;
-
-const char* const kTextFormats[] = {"text/plain;charset=utf-8", "text/plain", "UTF8_STRING"};
 
 }  // namespace
 
@@ -117,6 +116,7 @@ EditBox::EditBox(QWidget* parent)
       m_metrics(std::make_unique<BoxMetrics>(font())),
       m_doc(std::make_unique<TextDocument>(m_codec, m_metrics.get())) {
     InstallEditBoxAccessibility();
+    TrackInputTime();
     setAttribute(Qt::WA_InputMethodEnabled);
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
@@ -531,46 +531,17 @@ QMimeData* EditBox::mimeFor(const QByteArray& bytes) const {
     return data;
 }
 
-std::optional<QByteArray> EditBox::bytesFrom(const QMimeData* source) const {
-    if (!source) return std::nullopt;
-    // One question to the owner for the list: Qt asks another program again for every format
-    // looked up, and an owner that does not answer costs its timeout each time.
-    const QStringList formats = source->formats();
-    const QString bytesType = QString::fromLatin1(kBytesMimeType);
-    if (formats.contains(bytesType)) {
-        QByteArray bytes = source->data(bytesType);
-        if (bytes.isEmpty()) return std::nullopt;
-        return bytes;
-    }
-    const QByteArray raw = source->data(QStringLiteral("UTF8_STRING"));
-    if (!raw.isEmpty()) return m_codec->fromUtf8(raw);
-    for (const char* format : kTextFormats) {
-        const QString type = QString::fromLatin1(format);
-        if (!formats.contains(type)) continue;
-        const QByteArray raw = source->data(type);
-        if (raw.isEmpty()) return std::nullopt;
-        return m_codec->fromUtf8(raw);
+std::optional<QByteArray> EditBox::bytesOf(const Pasted& pasted) const {
+    switch (pasted.kind) {
+        case Pasted::Kind::Bytes:
+            if (pasted.data.isEmpty()) return std::nullopt;
+            return pasted.data;
+        case Pasted::Kind::Utf8:
+            return m_codec->fromUtf8(pasted.data);
+        case Pasted::Kind::Nothing:
+            break;
     }
     return std::nullopt;
-}
-
-bool EditBox::canInsertFrom(const QMimeData* source) {
-    if (!source) return false;
-    const QStringList formats = source->formats();  // asked once, as in bytesFrom
-    if (formats.contains(QString::fromLatin1(kBytesMimeType))) return true;
-    for (const char* format : kTextFormats)
-        if (formats.contains(QString::fromLatin1(format))) return true;
-    return false;
-}
-
-void EditBox::pasteFrom(const QMimeData* source) {
-    if (m_readOnly) return;
-    const std::optional<QByteArray> bytes = bytesFrom(source);
-    if (!bytes || bytes->isEmpty()) {
-        QApplication::beep();
-        return;
-    }
-    replaceSelection(*bytes);
 }
 
 void EditBox::copy() {
@@ -586,18 +557,16 @@ void EditBox::cut() {
 
 void EditBox::pasteFrom(QClipboard::Mode mode) {
     if (m_readOnly) return;
-    // Another program's text on X11, byte for byte (see RawSelection); Qt's reading otherwise.
-    if (const std::optional<QByteArray> raw = ReadRawUtf8Selection(mode)) {
-        const std::optional<QByteArray> bytes =
-            raw->isEmpty() ? std::nullopt : m_codec->fromUtf8(*raw);
-        if (!bytes || bytes->isEmpty()) {
-            QApplication::beep();
-            return;
-        }
-        replaceSelection(*bytes);
+    // Reading another program's data runs the event loop, in which the window may be closed.
+    const QPointer<EditBox> alive(this);
+    const Pasted pasted = PasteFromClipboard(mode);
+    if (!alive) return;
+    const std::optional<QByteArray> bytes = bytesOf(pasted);
+    if (!bytes || bytes->isEmpty()) {
+        QApplication::beep();
         return;
     }
-    pasteFrom(QApplication::clipboard()->mimeData(mode));
+    replaceSelection(*bytes);
 }
 
 void EditBox::paste() { pasteFrom(QClipboard::Clipboard); }
@@ -621,12 +590,12 @@ void EditBox::keepOfferedSelection() {
 }
 
 void EditBox::dragEnterEvent(QDragEnterEvent* e) {
-    if (m_readOnly || !canInsertFrom(e->mimeData())) return e->ignore();
+    if (m_readOnly || !OffersPasteFormat(e->mimeData())) return e->ignore();
     e->acceptProposedAction();
 }
 
 void EditBox::dragMoveEvent(QDragMoveEvent* e) {
-    if (m_readOnly || !canInsertFrom(e->mimeData())) return e->ignore();
+    if (m_readOnly || !OffersPasteFormat(e->mimeData())) return e->ignore();
     m_dropPos = positionAt(e->position().toPoint());
     e->acceptProposedAction();
     viewport()->update();
@@ -639,7 +608,11 @@ void EditBox::dragLeaveEvent(QDragLeaveEvent*) {
 
 void EditBox::dropEvent(QDropEvent* e) {
     m_dropPos = -1;
-    const std::optional<QByteArray> bytes = bytesFrom(e->mimeData());
+    const QPointer<EditBox> alive(this);
+    const Pasted pasted =
+        m_readOnly ? Pasted{} : PasteFromDrop(e->mimeData(), e->source() == nullptr);
+    if (!alive) return;
+    const std::optional<QByteArray> bytes = bytesOf(pasted);
     if (m_readOnly || !bytes || bytes->isEmpty()) {
         e->ignore();
         QApplication::beep();
@@ -676,8 +649,8 @@ std::unique_ptr<QMenu> EditBox::createEditMenu() {
     menu->addSeparator();
     add("切り取り(&T)", editable && selection, [this] { cut(); });
     add("コピー(&C)", selection, [this] { copy(); });
-    add("貼り付け(&P)", editable && canInsertFrom(QApplication::clipboard()->mimeData()),
-        [this] { paste(); });
+    // Never asks another program: one that does not answer would hold the menu back.
+    add("貼り付け(&P)", editable && ClipboardMayHoldText(), [this] { paste(); });
     add("削除(&D)", editable && selection, [this] { replaceSelection({}); });
     menu->addSeparator();
     add("すべて選択(&A)", m_doc->size() > 0, [this] { selectAll(); });
@@ -980,7 +953,10 @@ void EditBox::mouseMoveEvent(QMouseEvent* e) {
         const qint64 from = std::min(m_caret, m_anchor), to = std::max(m_caret, m_anchor);
         const Qt::DropAction action = drag->exec(
             m_readOnly ? Qt::CopyAction : Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
-        if (action == Qt::MoveAction && !m_readOnly) replaceBytes(from, to - from, {});
+        // A move between our own boxes takes the text along; another program gets a copy (Qt
+        // names no target for a drop outside the program).
+        if (action == Qt::MoveAction && !m_readOnly && drag->target())
+            replaceBytes(from, to - from, {});
         return;
     }
     if (!m_selecting || !(e->buttons() & Qt::LeftButton)) return;
