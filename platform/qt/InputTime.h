@@ -1,9 +1,11 @@
-// InputTime: the window system's time of the user's latest key press or mouse button.
+// InputTime: the window system's time of the user's latest input that this program saw: a key
+// press, a mouse button, or a drop from another program's drag.
 //
-// X11 asks a program that requests another's clipboard to name the time of the event that made
-// it ask, so that a request sent late cannot take data offered after the user acted. The paste
-// commands are reached from keys, the middle button and menu entries alike; the newest input
-// event is the one that triggered them.
+// X11 asks a program that requests another's data to name the time of the event that made it
+// ask, so that a request sent late cannot take data offered after the user acted; a drag's
+// source answers only a request that names its drop's time. The paste commands are reached from
+// keys, the middle button and menu entries alike, and a drop is handled while its XdndDrop
+// message is; in each case the newest input event is the one that triggered them.
 #pragma once
 
 #include <cstdint>

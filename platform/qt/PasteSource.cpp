@@ -67,8 +67,9 @@ Pasted PasteFromDrop(const QMimeData* data, bool fromOtherProgram) {
         // which of them the source holds only asking tells.
         QList<QByteArray> offered = Names(data->formats());
         if (offered.contains("text/plain")) offered << "UTF8_STRING" << "STRING" << "TEXT";
-        // The drop's own time is Qt's; the source answers for its present drag.
-        const SelectionData got = ReadSelection("XdndSelection", 0, offered);
+        // The source answers only a request that names its drop's time, which is the latest
+        // input this program saw.
+        const SelectionData got = ReadSelection("XdndSelection", LatestInputTime(), offered);
         if (got.status != SelectionData::Status::NotX11) return FromSelection(got);
     }
     return PasteFromMime(data);
