@@ -1026,7 +1026,11 @@ void EditBox::timerEvent(QTimerEvent* e) {
         if (p.y() > r.bottom()) verticalScrollBar()->setValue(verticalScrollBar()->value() + 1);
         if (p.x() < r.left()) setScrollX(m_scrollX - m_metrics->lineHeight() * 2);
         if (p.x() > r.right()) setScrollX(m_scrollX + m_metrics->lineHeight() * 2);
+        // The selection grows as a drag would grow it: offered and announced, but the view
+        // moves only at the pace above.
         m_caret = positionAt(p);
+        offerPrimarySelection();
+        notifyAccessibility(false);
         viewport()->update();
         return;
     }
