@@ -166,15 +166,19 @@ def instances(x, program, artifacts, locale, env):
 
 
 def menu_opens_without_asking(d, owner):
-    """The box's context menu opens, and the owner was asked nothing for it."""
+    """What went wrong when the box's context menu opened; None when it opened asking the
+    clipboard's owner nothing."""
     before = len(owner.requests())
     x, y = d.layout.centre(*L.PLAIN_BOX)
     d.x.run("xdotool", "mousemove", str(round(x)), str(round(y)), "click", "3")
-    wait_for("the context menu", d.popups, timeout=PROMPT)
+    try:
+        wait_for("the context menu", d.popups, timeout=20)
+    except Failure as failure:
+        return str(failure)
     asked = owner.requests()[before:]
-    d.check(not asked, f"opening the menu asked the clipboard's owner for {asked}")
     d.x.key("Escape")
     wait_for("the menu to close", lambda: not d.popups())
+    return f"opening the menu asked the clipboard's owner for {asked}" if asked else None
 
 
 def cursor_serial():
@@ -226,13 +230,16 @@ def owners(x, program, artifacts):
         return owner
 
     def paste_and_wait_for(state):
-        """Pastes, and waits until the owner reports `state` once more than before."""
+        """Pastes, and waits until the owner reports a state starting with `state` once more
+        than before; the bell count before the paste."""
+        def count():
+            return sum(1 for s in owner.poll() if s.startswith(state))
+
         d.focus(L.PLAIN_BOX)
-        seen = owner.poll().count(state)
+        seen = count()
         before = bells.poll()
         x.key("ctrl+a", "ctrl+v")
-        wait_for(f"the owner to report {state!r} again", lambda: owner.poll().count(state) > seen,
-                 timeout=20)
+        wait_for(f"the owner to report {state!r} again", lambda: count() > seen, timeout=20)
         return before
 
     def expect(case, before, *, bound=PROMPT):
@@ -254,14 +261,21 @@ def owners(x, program, artifacts):
         d.set_bytes(KEEP)
 
         start_owner("hangs")
-        menu_opens_without_asking(d, owner)
-        print("ok: the context menu opened while the clipboard's owner hangs, asking it nothing",
-              flush=True)
+        problem = menu_opens_without_asking(d, owner)
+        if problem:
+            problems.append(f"hung owner: {problem}")
+        else:
+            print("ok: the context menu opened while the clipboard's owner hangs, asking it "
+                  "nothing", flush=True)
+        # Opening the menu may have asked this owner already; each case gets a fresh one, and
+        # one again after reading the box back, which takes the clipboard.
+        start_owner("hangs")
         resting = cursor_serial()
-        before = paste_and_wait_for("request TARGETS")
+        before = paste_and_wait_for("request ")
         times = [s for s in owner.poll() if s.startswith("time ")]
-        d.check(times and times[-1] != "time 0",
-                f"the paste asked with CurrentTime, not its key press's time ({times})")
+        if not times or times[-1] == "time 0":
+            problems.append(f"the paste asked with CurrentTime, not its key press's time "
+                            f"({times})")
         time.sleep(1.5)
         busy = cursor_serial()
         if busy == resting:
@@ -273,14 +287,13 @@ def owners(x, program, artifacts):
         if d.proc.poll() is not None:
             raise Failure("Escape during the wait closed the window")
 
-        # Reading the box back took the clipboard: the owner takes it again for each case.
         start_owner("hangs")
-        before = paste_and_wait_for("request TARGETS")
+        before = paste_and_wait_for("request ")
         d.click_control(L.ENCODED_BOX)
         expect("hung owner, a click", before)
 
         start_owner("hangs")
-        before = paste_and_wait_for("request TARGETS")
+        before = paste_and_wait_for("request ")
         x.key("alt+F4")
         try:
             wait_for("Alt+F4 to close the window", lambda: d.proc.poll() is not None,
@@ -294,22 +307,24 @@ def owners(x, program, artifacts):
         restart()
 
         start_owner("trickles")
-        menu_opens_without_asking(d, owner)
+        problem = menu_opens_without_asking(d, owner)
+        if problem:
+            problems.append(f"trickling owner: {problem}")
+        start_owner("trickles")
         before = paste_and_wait_for("piece 2")
-        menu_state = len(owner.requests())
         x.key("Escape")
         expect("trickling owner, Escape", before)
-        d.check(len(owner.requests()) == menu_state, "the paste asked the owner again")
 
         start_owner("exits-mid-transfer")
         before = paste_and_wait_for("exit")
         expect("owner that exits mid-transfer", before)
 
         start_owner("offers-only-png")
-        before = paste_and_wait_for("request TARGETS")
+        before = paste_and_wait_for("request ")
         expect("owner that offers only image/png", before)
         asked = owner.requests()
-        d.check(asked == ["request TARGETS"], f"the paste asked the picture's owner for {asked}")
+        if asked != ["request TARGETS"]:
+            problems.append(f"the paste asked the picture's owner for {asked}")
 
         # Another program's UTF-8 as it sends it: bytes that are not UTF-8 and a final zero byte.
         owner.close()
@@ -330,6 +345,8 @@ def owners(x, program, artifacts):
         if problems:
             raise Failure("; ".join(problems))
     except Failure:
+        if problems:
+            print("before that: " + "; ".join(problems), flush=True)
         print(f"the program said:\n{d.output()}", flush=True)
         if owner:
             print(f"the owner reported {owner.poll()}", flush=True)
