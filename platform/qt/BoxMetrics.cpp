@@ -1,7 +1,9 @@
 #include "platform/qt/BoxMetrics.h"
 
 #include <QChar>
+#include <QFontDatabase>
 #include <QFontInfo>
+#include <QStringList>
 
 #include <cmath>
 
@@ -27,10 +29,32 @@ bool ZeroWidth(char32_t ch) {
             return false;
     }
 }
+// Colour emoji faces Debian packages, the one the package recommends first.
+const char* const kColourEmojiFamilies[] = {"Noto Color Emoji", "Twemoji", "Twitter Color Emoji",
+                                            "JoyPixels"};
+
+QFont WithColourEmoji(const QFont& font) {
+    for (const char* name : kColourEmojiFamilies) {
+        const QString family = QString::fromLatin1(name);
+        if (!QFontDatabase::hasFamily(family)) continue;
+        QStringList families = font.families();
+        if (families.isEmpty()) families << font.family();
+        if (families.contains(family)) return font;
+        families << family;
+        QFont withEmoji = font;
+        withEmoji.setFamilies(families);
+        return withEmoji;
+    }
+    return font;
+}
 }  // namespace
 
 BoxMetrics::BoxMetrics(const QFont& font)
-    : m_font(font), m_markFont(font), m_metrics(font), m_bmp(0x10000, -1.0f) {
+    : m_font(font),
+      m_textFont(WithColourEmoji(font)),
+      m_markFont(font),
+      m_metrics(m_textFont),
+      m_bmp(0x10000, -1.0f) {
     m_markFont.setPointSizeF(std::max(1.0, QFontInfo(font).pointSizeF() * 0.75));
     m_lineHeight = std::ceil(m_metrics.height());
     m_ascent = m_metrics.ascent();

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontDatabase>
 #include <QImage>
 #include <QMimeData>
 #include <QPainter>
@@ -11,6 +12,7 @@
 #include <QTest>
 
 #include "platform/qt/EditBox.h"
+#include "platform/qt/FontResolver.h"
 
 using platform::EditBox;
 
@@ -132,6 +134,49 @@ TEST_F(Shown, TheFarEndOfAVeryLongLineDrawsAsTheStart) {
     EXPECT_GT(startInk, 300);
     EXPECT_NEAR(endInk, startInk, startInk / 10);
     EXPECT_NEAR(endColumns, startColumns, startColumns / 10);
+}
+
+// Hues (in steps of 30 degrees) that at least a few clearly coloured pixels of rect have: a
+// glyph in one ink colour has none.
+int Hues(const QImage& img, const QRect& rect) {
+    int pixels[12] = {};
+    for (int y = std::max(0, rect.top()); y <= std::min(img.height() - 1, rect.bottom()); ++y)
+        for (int x = std::max(0, rect.left()); x <= std::min(img.width() - 1, rect.right()); ++x) {
+            const QColor c = img.pixelColor(x, y).toHsv();
+            if (c.hsvSaturation() > 90 && c.value() > 60) ++pixels[c.hsvHue() / 30 % 12];
+        }
+    int hues = 0;
+    for (const int n : pixels)
+        if (n >= 4) ++hues;
+    return hues;
+}
+
+// In the converter window's face (what its template asks for), whose fallbacks for emoji include
+// a text face with a monochrome 😀. Run only where the recommended colour face is installed.
+TEST_F(Shown, ColourEmojiDrawInColour) {
+    if (!QFontDatabase::hasFamily(QStringLiteral("Noto Color Emoji")))
+        GTEST_SKIP() << "fonts-noto-color-emoji is not installed";
+    box.setBoxFont(platform::ResolveDialogFont(QString::fromUtf8("ＭＳ Ｐゴシック"), 9));
+    struct Case {
+        const char* name;
+        QByteArray utf8;
+        int hues;  // at least
+    };
+    const Case cases[] = {
+        {"grinning face", "\xF0\x9F\x98\x80", 3},  // yellow face, orange shading, red-brown mouth
+        {"thumbs up, medium skin tone", "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", 2},
+        {"flag of Japan", "\xF0\x9F\x87\xAF\xF0\x9F\x87\xB5", 1},  // white and a red disc
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        box.setBytes(c.utf8);
+        QTest::keyClick(&box, Qt::Key_End);
+        const QRect caret = box.caretRect().translated(-box.viewport()->pos());
+        const QImage shot = Shot(box);
+        // From the box's left edge to the caret after the picture: one cell, the caret left out.
+        const QRect cell(0, caret.top(), caret.left() - 1, caret.height());
+        EXPECT_GE(Hues(shot, cell), c.hues);
+    }
 }
 
 TEST(EditBoxPixelRatio, TextIsDrawnAtTheDevicesResolution) {
