@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # CI, as root: builds the Debian package, checks it with lintian, installs it with apt, checks that
-# the installed program has no run path and the system's font matching is unchanged, starts the installed program in an X server of its own,
-# checks that its window shows and that Alt+F4 ends it, and removes the package again. It changes
-# the system, so CTest does not run it.
+# the installed program has no run path and that the system's font matching is unchanged, starts
+# the installed program in an X server of its own, checks that its window shows and that Alt+F4
+# ends it, and removes the package again. It changes the system, so CTest does not run it.
 # Usage: packaging/install_test.sh [build-dir]    (default: build-install-test)
 set -euo pipefail
 cd "$(dirname "$0")/.."
