@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstring>
 
 #include "platform/qt/BoxMetrics.h"
 #include "platform/qt/ChunkLayout.h"
