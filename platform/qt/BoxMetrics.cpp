@@ -33,12 +33,15 @@ bool ZeroWidth(char32_t ch) {
 const char* const kColourEmojiFamilies[] = {"Noto Color Emoji", "Twemoji", "Twitter Color Emoji",
                                             "JoyPixels"};
 
+// Only behind a face that is installed: behind a generic name ("Sans Serif") the emoji face would
+// be the first one found and draw every character it has, digits included.
 QFont WithColourEmoji(const QFont& font) {
+    QStringList families = font.families();
+    if (families.isEmpty()) families << font.family();
+    if (!QFontDatabase::hasFamily(families.first())) return font;
     for (const char* name : kColourEmojiFamilies) {
         const QString family = QString::fromLatin1(name);
         if (!QFontDatabase::hasFamily(family)) continue;
-        QStringList families = font.families();
-        if (families.isEmpty()) families << font.family();
         if (families.contains(family)) return font;
         families << family;
         QFont withEmoji = font;
