@@ -1,6 +1,5 @@
 #include "platform/qt/EditBox.h"
 
-#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -155,13 +154,16 @@ void EditBox::setBytes(const QByteArray& bytes) {
     keepOfferedSelection();
     m_undo.push_back({0, bytes.size(), buffer.all(), m_caret, m_anchor, false, true});
     m_redo.clear();
+    AccessibleTextChange told(*this, 0, buffer.size(), bytes.size());
     m_doc->setBytes(bytes);
     trimUndo();
     m_layouts.clear();
     m_caret = m_anchor = 0;
     m_desiredX = -1;
     m_scrollX = 0;
+    told.done();
     textChanged(0, 0, 0);
+    notifyAccessibility();
     verticalScrollBar()->setValue(0);
     ensureCaretVisible();
 }
@@ -185,6 +187,8 @@ void EditBox::setBoxFont(const QFont& font) {
 QFont EditBox::boxFont() const { return m_metrics->font(); }
 
 void EditBox::setCodec(const TextCodec& codec) {
+    // The same bytes read differently: to a screen reader, the whole text changes.
+    AccessibleTextChange told(*this, 0, m_doc->size(), m_doc->size());
     m_codec = &codec;
     m_doc->relayout(m_codec, m_metrics.get());
     m_layouts.clear();
@@ -197,6 +201,8 @@ void EditBox::setCodec(const TextCodec& codec) {
     };
     m_caret = snap(caret);
     m_anchor = anchor == caret ? m_caret : snap(anchor);
+    told.done();
+    notifyAccessibility();
     updateScrollBars();
     ensureCaretVisible();
     viewport()->update();
@@ -214,7 +220,7 @@ void EditBox::setSelection(qsizetype anchor, qsizetype caret) {
     m_desiredX = -1;
     ensureCaretVisible();
     offerPrimarySelection();
-    notifyAccessibility(false);
+    notifyAccessibility();
     viewport()->update();
 }
 
@@ -223,7 +229,7 @@ void EditBox::selectAll() {
     m_caret = m_doc->size();
     ensureCaretVisible();
     offerPrimarySelection();
-    notifyAccessibility(false);
+    notifyAccessibility();
     viewport()->update();
 }
 
@@ -416,11 +422,14 @@ void EditBox::replaceBytes(qint64 pos, qint64 removed, const QByteArray& bytes, 
     }
     m_redo.clear();
     keepOfferedSelection();
+    AccessibleTextChange told(*this, pos, removed, bytes.size());
     const TextDocument::Change change =
         m_doc->replace(pos, removed, bytes.constData(), bytes.size());
     m_caret = m_anchor = pos + bytes.size();
     m_desiredX = -1;
+    told.done();
     textChanged(change.start, change.oldEnd, change.newEnd);
+    notifyAccessibility();
     ensureCaretVisible();
 }
 
@@ -442,6 +451,8 @@ void EditBox::insertText(const QByteArray& utf8, bool typing) {
 void EditBox::applyEdit(Edit& edit, std::vector<Edit>& opposite) {
     keepOfferedSelection();
     Edit back{edit.pos, edit.other.size(), {}, m_caret, m_anchor, false, edit.whole};
+    AccessibleTextChange told(*this, edit.whole ? 0 : edit.pos,
+                              edit.whole ? m_doc->size() : edit.length, edit.other.size());
     if (edit.whole) {
         back.other = m_doc->buffer().all();
         m_doc->setBytes(edit.other);
@@ -458,6 +469,8 @@ void EditBox::applyEdit(Edit& edit, std::vector<Edit>& opposite) {
     m_anchor = std::min(edit.anchor, size);
     opposite.push_back(std::move(back));
     m_desiredX = -1;
+    told.done();
+    notifyAccessibility();
     ensureCaretVisible();
 }
 
@@ -503,7 +516,6 @@ void EditBox::textChanged(qint64 start, qint64 oldEnd, qint64 newEnd) {
     m_preeditLayout.reset();
     updateScrollBars();
     restartBlink();
-    notifyAccessibility(true);
     viewport()->update();
 }
 
@@ -515,7 +527,7 @@ void EditBox::moveCaret(qint64 pos, Move move, bool keepX) {
     ensureCaretVisible();
     restartBlink();
     if (move == Move::Extend) offerPrimarySelection();
-    notifyAccessibility(false);
+    notifyAccessibility();
     viewport()->update();
 }
 
@@ -872,6 +884,68 @@ std::pair<qint64, qint64> EditBox::textWindow(qint64 radius) const {
     return {std::max(start, lineStart), std::max(end, std::max(start, lineStart))};
 }
 
+qint64 EditBox::textSize() const { return m_doc->size(); }
+
+const char* EditBox::span(qint64 pos, qint64 length, QByteArray& scratch) const {
+    const qint64 size = m_doc->size();
+    pos = std::clamp<qint64>(pos, 0, size);
+    return m_doc->buffer().span(pos, std::clamp<qint64>(length, 0, size - pos), scratch);
+}
+
+qint64 EditBox::pieceStart(qint64 pos) const {
+    return m_doc->index().byPosition(std::clamp<qint64>(pos, 0, m_doc->size())).start;
+}
+
+qint64 EditBox::pieceEnd(qint64 pos) const {
+    const qint64 size = m_doc->size();
+    if (pos >= size) return size;
+    const ChunkIndex::Place place = m_doc->index().byPosition(std::max<qint64>(pos, 0));
+    return std::min(size, place.start + m_doc->index().chunk(place).bytes);
+}
+
+QRect EditBox::characterRect(qint64 pos) const {
+    pos = std::clamp<qint64>(pos, 0, m_doc->size());
+    const qint64 line = m_doc->lineOf(pos);
+    const double left = xInLine(pos);
+    const qint64 next = nextCluster(pos);
+    const bool inLine = next > pos && pos < m_doc->lineEnd(line);
+    const double right = inLine ? xInLine(next) : left + m_metrics->lineHeight() / 3;
+    const double height = m_metrics->lineHeight();
+    const double y = static_cast<double>(line - firstLine()) * height + kMargin;
+    const double x = left - m_scrollX + kMargin;
+    // Far along a long line the pixels leave int's range: clamp rather than overflow.
+    auto px = [](double v) {
+        return static_cast<int>(std::clamp(std::floor(v), double(INT_MIN / 2), double(INT_MAX / 2)));
+    };
+    const QPoint origin = viewport()->pos();
+    return QRect(QPoint(origin.x() + px(x), origin.y() + px(y)),
+                 QPoint(origin.x() + px(x + std::max(1.0, right - left)) - 1,
+                        origin.y() + px(y + height) - 1));
+}
+
+qint64 EditBox::positionAtPoint(const QPoint& point) const {
+    return positionAt(point - viewport()->pos());
+}
+
+void EditBox::replaceRange(qint64 from, qint64 to, const QByteArray& bytes) {
+    if (m_readOnly) return;
+    const qint64 size = m_doc->size();
+    from = std::clamp<qint64>(from, 0, size);
+    to = std::clamp<qint64>(to, from, size);
+    if (from == to && bytes.isEmpty()) return;
+    const qint64 added = bytes.size() - (to - from);
+    auto moved = [&](qint64 p) { return p <= from ? p : p >= to ? p + added : from + bytes.size(); };
+    const qint64 caret = moved(m_caret), anchor = moved(m_anchor);
+    const int top = verticalScrollBar()->value();
+    const double across = m_scrollX;
+    replaceBytes(from, to - from, bytes);
+    m_caret = caret, m_anchor = anchor;
+    verticalScrollBar()->setValue(top);
+    setScrollX(across);
+    notifyAccessibility();
+    viewport()->update();
+}
+
 EditBox::Surrounding EditBox::surrounding() const {
     const auto [start, end] = textWindow(kSurrounding);
     Surrounding out;
@@ -1050,8 +1124,8 @@ void EditBox::timerEvent(QTimerEvent* e) {
         if (p.y() > r.bottom()) verticalScrollBar()->setValue(verticalScrollBar()->value() + 1);
         if (p.x() < r.left()) setScrollX(m_scrollX - m_metrics->lineHeight() * 2);
         if (p.x() > r.right()) setScrollX(m_scrollX + m_metrics->lineHeight() * 2);
-        m_caret = positionAt(p);
-        viewport()->update();
+        // The selection grows as the text scrolls under the pointer: offered and told as any.
+        moveCaret(positionAt(p), Move::Extend);
         return;
     }
     QAbstractScrollArea::timerEvent(e);
@@ -1222,16 +1296,6 @@ void EditBox::paintEvent(QPaintEvent*) {
             this, [this] { updateScrollBars(); }, Qt::QueuedConnection);
 }
 
-void EditBox::notifyAccessibility(bool changed) {
-    if (!QAccessible::isActive()) return;
-    if (changed) {
-        QAccessibleEvent changed(this, QAccessible::TextUpdated);
-        QAccessible::updateAccessibility(&changed);
-    }
-    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(this);
-    QAccessibleTextInterface* text = iface ? iface->textInterface() : nullptr;
-    QAccessibleTextCursorEvent moved(this, text ? text->cursorPosition() : 0);
-    QAccessible::updateAccessibility(&moved);
-}
+void EditBox::notifyAccessibility() { AnnounceCaret(*this); }
 
 }  // namespace platform
