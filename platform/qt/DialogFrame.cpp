@@ -21,7 +21,9 @@
 #include <algorithm>
 #include <string_view>
 
+#include "platform/CString.h"
 #include "platform/Menu.h"
+#include "platform/Resources.h"
 #include "platform/qt/Utf8.h"
 
 namespace platform {
@@ -100,6 +102,38 @@ protected:
     }
 };
 
+// The caption icon, a button only to screen readers: their Press opens the system menu as F10
+// does. The mouse goes through it to the caption bar, which tells a press from a double click.
+class DialogFrame::IconButton : public QAbstractButton {
+public:
+    IconButton(DialogFrame* frame, QWidget* parent) : QAbstractButton(parent), m_frame(frame) {
+        setFocusPolicy(Qt::NoFocus);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        CString name;
+        setAccessibleName(name.LoadString(AFX_IDS_SYSTEM_MENU) && !name.IsEmpty()
+                              ? FromUtf8(name.View())
+                              : QStringLiteral("ウィンドウ メニュー"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (m_frame->m_icon.isNull()) return;
+        QPainter painter(this);
+        // The picture made for the surface's own pixel ratio (QIcon::paint would go by the
+        // application's), so the icon is drawn from the closest size, not stretched.
+        const QPaintDevice* surface =
+            painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
+        const qreal dpr = surface ? surface->devicePixelRatioF() : devicePixelRatioF();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const bool active = m_frame->isActiveWindow();
+        painter.drawPixmap(rect(), m_frame->m_icon.pixmap(size(), dpr, active ? QIcon::Normal
+                                                                              : QIcon::Disabled));
+    }
+
+private:
+    DialogFrame* m_frame;
+};
+
 // The caption bar only paints and reports the mouse; the frame decides what a gesture means.
 class DialogFrame::CaptionBar : public QWidget {
 public:
@@ -115,18 +149,6 @@ protected:
         painter.fillRect(rect(), captionBackground(palette(), active));
 
         const QRect iconRect = m_frame->captionIconRect();
-        if (!m_frame->m_icon.isNull()) {
-            // The picture made for the surface's own pixel ratio (QIcon::paint would go by the
-            // application's), so the icon is drawn from the closest size, not stretched.
-            const QPaintDevice* surface =
-                painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
-            const qreal dpr = surface ? surface->devicePixelRatioF() : devicePixelRatioF();
-            painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            painter.drawPixmap(iconRect,
-                               m_frame->m_icon.pixmap(iconRect.size(), dpr,
-                                                      active ? QIcon::Normal : QIcon::Disabled));
-        }
-
         const int textLeft = iconRect.right() + 1 + kIconGap;
         const int textRight = m_frame->m_closeButton->geometry().left() - kIconGap;
         if (textRight > textLeft && !m_frame->m_text.isEmpty()) {
@@ -182,16 +204,24 @@ DialogFrame::DialogFrame(QWidget* owner, WindowKind kind)
     : QWidget(owner, (kind == WindowKind::Application ? Qt::Window : Qt::Dialog) |
                          Qt::FramelessWindowHint),
       m_caption(new CaptionBar(this)),
+      m_iconButton(new IconButton(this, m_caption)),
       m_closeButton(new CloseButton(m_caption)),
       m_client(new QWidget(this)) {
     static const bool accessibleFrames = (QAccessible::installFactory(FrameAccessible), true);
     (void)accessibleFrames;
     m_client->setAutoFillBackground(true);
     connect(m_closeButton, &QAbstractButton::clicked, this, [this] { postSysCommand(SC_CLOSE); });
+    connect(m_iconButton, &QAbstractButton::clicked, this,
+            [this] { popupSystemMenu(MenuAnchor::Icon, {}, true); });
 
     // Window managers usually take these two keys themselves; without one, the frame answers.
     auto* menuKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
     connect(menuKey, &QShortcut::activated, this,
+            [this] { popupSystemMenu(MenuAnchor::Icon, {}, true); });
+    // F10 is no window manager's, so it reaches the menu wherever Alt+Space is taken. The boxes
+    // let it through, as they do every key that types nothing and edits nothing.
+    auto* menuKeyOfOurOwn = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(menuKeyOfOurOwn, &QShortcut::activated, this,
             [this] { popupSystemMenu(MenuAnchor::Icon, {}, true); });
     auto* closeKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F4), this);
     connect(closeKey, &QShortcut::activated, this, [this] { postSysCommand(SC_CLOSE); });
@@ -204,7 +234,7 @@ DialogFrame::~DialogFrame() { endKeyboardMove(false); }
 
 void DialogFrame::setCaptionIcon(const QIcon& icon) {
     m_icon = icon;
-    m_caption->update();
+    m_iconButton->update();
 }
 
 void DialogFrame::setCaptionText(const QString& text) {
@@ -237,6 +267,8 @@ QWidget* DialogFrame::captionBar() const { return m_caption; }
 
 QAbstractButton* DialogFrame::closeButton() const { return m_closeButton; }
 
+QAbstractButton* DialogFrame::iconButton() const { return m_iconButton; }
+
 QRect DialogFrame::captionIconRect() const {
     return QRect(kCaptionPad + 1, (captionHeight() - kIconSize) / 2, kIconSize, kIconSize);
 }
@@ -266,6 +298,7 @@ void DialogFrame::layoutChildren() {
     const int inner = std::max(0, width() - 2 * kBorder);
     const int caption = captionHeight();
     m_caption->setGeometry(kBorder, kBorder, inner, caption);
+    m_iconButton->setGeometry(captionIconRect());
     const int side = std::max(0, caption - 4);
     m_closeButton->setGeometry(inner - side - 2, (caption - side) / 2, side, side);
     m_client->setGeometry(kBorder, kBorder + caption, inner,
@@ -296,6 +329,7 @@ void DialogFrame::changeEvent(QEvent* event) {
         case QEvent::ActivationChange:
             if (!isActiveWindow()) endKeyboardMove(false);
             m_caption->update();
+            m_iconButton->update();
             m_closeButton->update();
             break;
         case QEvent::FontChange:

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -24,6 +26,8 @@
 #include <vector>
 
 #include "platform/Menu.h"
+#include "platform/Resources.h"
+#include "platform/qt/EditBox.h"
 
 namespace {
 
@@ -67,6 +71,11 @@ protected:
     }
 
     void TearDown() override { closePopups(); }
+
+public:
+    bool focusInBox = true;  // false where an opener meant to press its key in a box and could not
+
+protected:
 
     QPoint captionTextPoint() const {
         const QRect icon = frame.captionIconRect();
@@ -382,6 +391,7 @@ TEST_P(SystemMenuOpens, WithTheCMenuEntries) {
     }
     EXPECT_EQ(menu->activeAction() == menu->actions()[0], GetParam().firstSelected);
     EXPECT_TRUE(commands.empty());
+    EXPECT_TRUE(focusInBox) << "the box did not take the focus; F10 was not pressed in a box";
 }
 
 const Opener kOpeners[] = {
@@ -398,10 +408,57 @@ const Opener kOpeners[] = {
     {"AltSpace",
      [](DialogFrameTest&, DialogFrame& f) { QTest::keyClick(&f, Qt::Key_Space, Qt::AltModifier); },
      true, true},
+    // A box has the focus, as it mostly has; F10 types and edits nothing, so the box lets it by.
+    {"F10FromABox",
+     [](DialogFrameTest& t, DialogFrame& f) {
+         auto* box = new platform::EditBox(f.client());
+         box->setGeometry(10, 10, 200, 80);
+         box->show();
+         box->setFocus();
+         t.focusInBox = box->hasFocus();
+         QTest::keyClick(box, Qt::Key_F10);
+     },
+     true, true},
+    {"IconPressedByAScreenReader",
+     [](DialogFrameTest&, DialogFrame& f) {
+         QAccessibleInterface* icon = QAccessible::queryAccessibleInterface(f.iconButton());
+         ASSERT_NE(icon, nullptr);
+         ASSERT_NE(icon->actionInterface(), nullptr);
+         icon->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+         // The button plays its click out, as a button pressed by a screen reader does.
+         QTRY_VERIFY_WITH_TIMEOUT(activePopupMenu() != nullptr, 2000);
+     },
+     true, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Gestures, SystemMenuOpens, ::testing::ValuesIn(kOpeners),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DialogFrame, CaptionIconIsAPushButtonNamedByTheStringTable) {
+    struct Case {
+        const char* table;  // the string table's entry, or none
+        const char* name;
+    };
+    const Case cases[] = {{nullptr, "ウィンドウ メニュー"},
+                          {"システム メニュー", "システム メニュー"},
+                          {"", "ウィンドウ メニュー"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table ? c.table : "(no entry)");
+        const StringResource strings[] = {{AFX_IDS_SYSTEM_MENU, c.table}};
+        const ResourceModule module = {{}, c.table ? std::span(strings) : std::span(strings, 0), {}};
+        AfxResourceModuleRegistrar laidOver(&module);
+        DialogFrame frame;
+        QAccessibleInterface* icon = QAccessible::queryAccessibleInterface(frame.iconButton());
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->role(), QAccessible::Button);
+        EXPECT_EQ(icon->text(QAccessible::Name), QString::fromUtf8(c.name));
+        ASSERT_NE(icon->actionInterface(), nullptr);
+        EXPECT_TRUE(icon->actionInterface()->actionNames().contains(
+            QAccessibleActionInterface::pressAction()));
+        EXPECT_EQ(frame.iconButton()->focusPolicy(), Qt::NoFocus) << "Tab must not stop on it";
+        EXPECT_EQ(frame.iconButton()->geometry(), frame.captionIconRect());
+    }
+}
 
 TEST_F(DialogFrameTest, AccessKeyInTheOpenMenuChoosesTheEntry) {
     QTest::keyClick(&frame, Qt::Key_Space, Qt::AltModifier);

@@ -281,7 +281,9 @@ AccessibleTextChange::AccessibleTextChange(EditBox& box, qint64 pos, qint64 remo
     Accessible* a = Of(box);
     if (!a) return;
     auto before = std::make_unique<Before>();
-    before->pos = pos, before->removed = removed, before->inserted = inserted;
+    pos = std::clamp<qint64>(pos, 0, box.textSize());
+    removed = std::clamp<qint64>(removed, 0, box.textSize() - pos);
+    before->pos = pos, before->removed = removed, before->inserted = std::max<qint64>(inserted, 0);
     const Accessible::Window w = a->shownWindow();
     before->local = a->wouldStay(pos, removed, inserted);
     if (before->local) {

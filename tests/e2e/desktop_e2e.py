@@ -6,6 +6,7 @@ Usage: desktop_e2e.py SCENARIO PROGRAM ARTIFACT_DIR
 Scenarios:
   window          the main window's and the About box's X11 properties, without a window manager
   window-openbox  the same under openbox
+  menu-key        F10 opens the system menu under openbox, which keeps Alt+Space for its own
   theme           the caption under a light and a dark desktop theme (GTK's Adwaita), screenshots
   accessibility   the window's tree as a screen reader sees it through AT-SPI (run it under
                   dbus-run-session; exits 77, skipped, where AT-SPI cannot start)
@@ -131,6 +132,42 @@ def scenario_window(x, program, artifacts, with_wm):
         stop(d.proc)
         if wm:
             stop(wm)
+
+
+# F10: the way to the system menu that no window manager takes.
+
+def scenario_menu_key(x, program, artifacts):
+    wm = start_openbox(x, artifacts)
+    d = ConverterDriver(x, program, artifacts)
+    try:
+        d.wait_until_shown()
+        # From inside a box, where the focus mostly is: the box must let F10 by.
+        d.click_control(L.ENCODED_BOX)
+        x.key("F10")
+        d.wait_for_menu()
+        x.key("k")
+        wait_for("the code page pop-up to open", lambda: len(d.popups()) == 2)
+        x.key("s")
+        wait_for("the menus to close", lambda: not d.popups())
+        d.replace_text(L.ENCODED_BOX, "%82%A0")
+        d.click_control(L.DECODE_BUTTON)
+        plain = d.copy_out(L.PLAIN_BOX).decode("utf-8")
+        check(plain == "あ", f"after F10, K, S %82%A0 decodes to {plain!r}, not Shift_JIS's あ")
+        note("under openbox, F10 K S from the lower box chose Shift_JIS: %82%A0 shows あ")
+
+        x.key("F10")
+        d.wait_for_menu()
+        x.key("a")
+        about = d.wait_for_about()
+        note(f"F10 A opened the About box 0x{about:x}")
+        x.key("Escape")
+        d.wait_about_gone(about)
+        x.key("alt+F4")
+        wait_for("the program to exit", lambda: d.proc.poll() is not None, timeout=5)
+        check(d.proc.returncode == 0, f"the program exited with {d.proc.returncode}")
+    finally:
+        stop(d.proc)
+        stop(wm)
 
 
 # The caption under the desktop's theme.
@@ -270,6 +307,19 @@ def scenario_accessibility(x, program, artifacts):
               "the boxes are not named テキスト and %ほげ形式")
         note(f"close box: push button 閉じる; boxes: {plain.getRoleName()} テキスト, "
              f"{encoded.getRoleName()} %ほげ形式")
+
+        # The caption icon: the way to the system menu for whoever cannot point at it.
+        icon = find(window, lambda n: n.name == "ウィンドウ メニュー")
+        check(icon is not None, "no accessible named ウィンドウ メニュー (the caption icon)")
+        check(icon.getRoleName() == "push button", f"the caption icon is a {icon.getRoleName()}")
+        actions = icon.queryAction()
+        names = [actions.getName(i) for i in range(actions.nActions)]
+        check("Press" in names, f"the caption icon's actions are {names}, without Press")
+        actions.doAction(names.index("Press"))
+        d.wait_for_menu()
+        x.key("Escape")
+        wait_for("the system menu to close", lambda: not d.popups())
+        note(f"caption icon: push button ウィンドウ メニュー, its Press ({names}) opened the menu")
 
         x.key("alt+space")
         d.wait_for_menu()
@@ -437,6 +487,7 @@ def stop(proc):
 SCENARIOS = {
     "window": lambda x, p, a: scenario_window(x, p, a, with_wm=False),
     "window-openbox": lambda x, p, a: scenario_window(x, p, a, with_wm=True),
+    "menu-key": scenario_menu_key,
     "theme": scenario_theme,
     "accessibility": scenario_accessibility,
     "wayland": scenario_wayland,
