@@ -153,8 +153,8 @@ void EditBox::setBytes(const QByteArray& bytes) {
     m_layouts.clear();
     m_desiredX = -1;
     m_scrollX = 0;
-    told.done();
     textChanged(0, 0, 0);
+    told.done();
     notifyAccessibility();
     verticalScrollBar()->setValue(0);
     ensureCaretVisible();
@@ -190,6 +190,7 @@ void EditBox::setCodec(const TextCodec& codec) {
     };
     const qint64 snapped = snap(caret);
     m_model->setSelection(anchor == caret ? snapped : snap(anchor), snapped);
+    ++m_revision;
     told.done();
     notifyAccessibility();
     updateScrollBars();
@@ -420,8 +421,8 @@ void EditBox::insertText(const QByteArray& utf8, bool typing) {
 
 void EditBox::changed(const EditModel::Change& change, AccessibleTextChange& told) {
     if (change.whole) m_layouts.clear();
-    told.done();
     textChanged(change.start, change.oldEnd, change.newEnd);
+    told.done();
     notifyAccessibility();
     m_desiredX = -1;
     ensureCaretVisible();
@@ -444,6 +445,7 @@ void EditBox::redo() {
 }
 
 void EditBox::textChanged(qint64 start, qint64 oldEnd, qint64 newEnd) {
+    ++m_revision;
     if (oldEnd > start || newEnd > start) {
         // Layouts after the change moved with it; those inside it are gone.
         const qint64 delta = newEnd - oldEnd;

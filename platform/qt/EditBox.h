@@ -116,6 +116,9 @@ public:
     // Puts bytes in place of [from, to) as one undo step. Caret and selection stay with the text
     // around them (a caret inside the range goes to its end) and the view does not scroll.
     void replaceRange(qint64 from, qint64 to, const QByteArray& bytes);
+    // Counts the changes of the text and of how it reads (the code page), so that what has been
+    // read of it can tell when it is out of date.
+    quint64 textRevision() const { return m_revision; }
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
@@ -206,6 +209,7 @@ private:
     double m_scrollUnit = 1;
     bool m_settingScroll = false;
     bool m_readOnly = false;
+    quint64 m_revision = 0;
 
     QString m_preedit;
     int m_preeditCursor = 0;

@@ -28,7 +28,7 @@ constexpr qint64 kPiece = 4 << 10;
 // A character of any of our code pages is shorter than this.
 constexpr qint64 kLongestChar = 8;
 
-bool g_withoutBridge = false;
+AccessibleListener g_listener = nullptr;
 
 int ToInt(qint64 v) { return static_cast<int>(std::clamp<qint64>(v, 0, INT_MAX)); }
 
@@ -139,6 +139,9 @@ public:
     };
 
     Window shownWindow() const {
+        // What was read of an earlier text (changed with nobody listening) no longer holds.
+        if (m_revision != box()->textRevision()) forget();
+        m_revision = box()->textRevision();
         const qint64 size = box()->textSize();
         const bool whole = size <= kWholeText;
         const bool valid = m_window && m_window->from <= m_window->to && m_window->to <= size &&
@@ -170,6 +173,8 @@ public:
     // After a change inside the window: its end moves with the text, and what was counted past
     // the change's start no longer holds.
     void changed(qint64 start, qint64 delta) const {
+        m_revision = box()->textRevision();
+        if (!m_window) return;
         m_window->to += delta;
         std::erase_if(m_points, [start](const ReadPoint& p) { return p.bytes > start; });
     }
@@ -238,6 +243,7 @@ public:
 
     mutable std::optional<Window> m_window;
     mutable std::vector<ReadPoint> m_points;  // character starts in the window, in order
+    mutable quint64 m_revision = 0;           // of the text they were read from
     std::pair<int, int> m_lastSelection{-1, -1};
 };
 
@@ -245,7 +251,12 @@ Accessible* Of(EditBox& box) {
     return dynamic_cast<Accessible*>(QAccessible::queryAccessibleInterface(&box));
 }
 
-void Send(QAccessibleEvent&& event) { QAccessible::updateAccessibility(&event); }
+void Send(QAccessibleEvent&& event) {
+    if (QAccessible::isActive())
+        QAccessible::updateAccessibility(&event);
+    else if (g_listener)
+        g_listener(&event);
+}
 
 void Tell(EditBox& box, qint64 at, const QString& removed, const QString& inserted) {
     if (!removed.isEmpty()) Send(QAccessibleTextRemoveEvent(&box, ToInt(at), removed));
@@ -311,6 +322,7 @@ void AccessibleTextChange::done() {
     Accessible* a = Of(m_box);
     if (!a) return;
     if (!before->local) {
+        a->forget();
         Tell(m_box, 0, before->text, {});
         a->setWindow(a->around(m_box.caretPosition()));
         const Accessible::Window w = a->shownWindow();
@@ -361,9 +373,9 @@ void AnnounceCaret(EditBox& box) {
     a->m_lastSelection = selection;
 }
 
-bool ScreenReaderListens() { return g_withoutBridge || QAccessible::isActive(); }
+bool ScreenReaderListens() { return g_listener || QAccessible::isActive(); }
 
-void AnnounceWithoutBridge(bool on) { g_withoutBridge = on; }
+void ListenWithoutBridge(AccessibleListener listener) { g_listener = listener; }
 
 void InstallEditBoxAccessibility() {
     static const bool installed = [] {

@@ -15,6 +15,8 @@
 
 #include <QtGlobal>
 
+class QAccessibleEvent;
+
 #include <memory>
 
 namespace platform {
@@ -48,10 +50,11 @@ private:
 // the caret has left it).
 void AnnounceCaret(EditBox& box);
 
-// Whether the boxes tell of their changes: while a screen reader listens, or where tests and
-// benchmarks have asked for it with no accessibility bridge there (the events then go to the
-// handler of QAccessible::installUpdateHandler).
+// Whether the boxes tell of their changes: while a screen reader listens (Qt's accessibility is
+// active), or while a listener of tests' and benchmarks' own is set where the platform has no
+// accessibility bridge (offscreen); the events then go to it alone. nullptr for none.
 bool ScreenReaderListens();
-void AnnounceWithoutBridge(bool on);
+using AccessibleListener = void (*)(QAccessibleEvent* event);
+void ListenWithoutBridge(AccessibleListener listener);
 
 }  // namespace platform
