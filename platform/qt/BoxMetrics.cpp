@@ -32,6 +32,9 @@ bool ZeroWidth(char32_t ch) {
 BoxMetrics::BoxMetrics(const QFont& font)
     : m_font(font), m_markFont(font), m_metrics(font), m_bmp(0x10000, -1.0f) {
     m_markFont.setPointSizeF(std::max(1.0, QFontInfo(font).pointSizeF() * 0.75));
+    // Small print in a box of its own: bold, so that its strokes come out solid and keep their
+    // contrast instead of fading into the face.
+    m_markFont.setWeight(QFont::Bold);
     m_lineHeight = std::ceil(m_metrics.height());
     m_ascent = m_metrics.ascent();
     m_tabWidth = std::max(1.0, m_metrics.horizontalAdvance(QLatin1Char(' ')) * kTabColumns);
