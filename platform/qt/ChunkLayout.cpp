@@ -62,7 +62,7 @@ ChunkLayout::ChunkLayout(const char* bytes, qint32 length, const TextCodec& code
 
     auto flush = [&](qint32 at) {
         if (run.isEmpty()) return;
-        auto layout = Shape(run, metrics.font());
+        auto layout = Shape(run, metrics.textFont());
         const QTextLine line = layout->lineAt(0);
         Item item{Kind::Text, runStart, at - runStart, x, line.horizontalAdvance(), 0, 0, {}};
         item.layout = static_cast<int>(m_layouts.size());
@@ -101,7 +101,7 @@ ChunkLayout::ChunkLayout(const char* bytes, qint32 length, const TextCodec& code
             underline.start = 0;
             underline.length = static_cast<int>(preedit.text.size());
             underline.format.setFontUnderline(true);
-            auto layout = Shape(preedit.text, metrics.font(), {underline});
+            auto layout = Shape(preedit.text, metrics.textFont(), {underline});
             const QTextLine line = layout->lineAt(0);
             m_preeditCaretX =
                 x + line.cursorToX(std::clamp(preedit.cursor, 0, int(preedit.text.size())));

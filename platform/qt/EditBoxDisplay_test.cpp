@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontDatabase>
 #include <QImage>
 #include <QMimeData>
 #include <QPainter>
@@ -17,6 +18,7 @@
 
 #include "platform/qt/Contrast.h"
 #include "platform/qt/EditBox.h"
+#include "platform/qt/FontResolver.h"
 
 using platform::EditBox;
 
@@ -216,6 +218,66 @@ TEST_F(Shown, TheFarEndOfAVeryLongLineDrawsAsTheStart) {
     EXPECT_GT(startInk, 300);
     EXPECT_NEAR(endInk, startInk, startInk / 10);
     EXPECT_NEAR(endColumns, startColumns, startColumns / 10);
+}
+
+// The clearly coloured pixels of rect, and how many hues (in steps of 10 degrees) at least two of
+// them have: a glyph in one ink colour has none of either.
+struct Colouring {
+    int pixels = 0;
+    int hues = 0;
+};
+Colouring ColouringOf(const QImage& img, const QRect& rect) {
+    int perHue[36] = {};
+    Colouring result;
+    for (int y = std::max(0, rect.top()); y <= std::min(img.height() - 1, rect.bottom()); ++y)
+        for (int x = std::max(0, rect.left()); x <= std::min(img.width() - 1, rect.right()); ++x) {
+            const QColor c = img.pixelColor(x, y).toHsv();
+            if (c.hsvSaturation() <= 90 || c.value() <= 60) continue;
+            ++result.pixels;
+            ++perHue[c.hsvHue() / 10 % 36];
+        }
+    for (const int n : perHue)
+        if (n >= 2) ++result.hues;
+    return result;
+}
+
+// In the converter window's face (what its template asks for), whose fallbacks for emoji include
+// a text face with a monochrome 😀, and at its 9 points. Run only where the recommended colour face
+// is installed.
+TEST_F(Shown, ColourEmojiDrawInColour) {
+    if (!QFontDatabase::hasFamily(QStringLiteral("Noto Color Emoji")))
+        GTEST_SKIP() << "fonts-noto-color-emoji is not installed";
+    box.setBoxFont(platform::ResolveDialogFont(QString::fromUtf8("ＭＳ Ｐゴシック"), 9));
+    struct Case {
+        const char* name;
+        QByteArray utf8;
+        int pixels, hues;  // at least
+    };
+    const Case cases[] = {
+        // Yellow, orange and brown at this size; monochrome, it would have none.
+        {"grinning face", "\xF0\x9F\x98\x80", 20, 3},
+        // One skin tone; as two glyphs (a yellow hand and a swatch) or as empty boxes, other hues
+        // or none.
+        {"thumbs up, medium skin tone", "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", 20, 1},
+        {"flag of Japan", "\xF0\x9F\x87\xAF\xF0\x9F\x87\xB5", 8, 1},  // a red disc on white
+        // The emoji face has digits and # too, but text keeps its own face.
+        {"digits and #", "#1", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        box.setBytes(c.utf8);
+        QTest::keyClick(&box, Qt::Key_End);
+        const QRect caret = box.caretRect().translated(-box.viewport()->pos());
+        const QImage shot = Shot(box);
+        // The text's cell: from the box's margin to the caret after it, both left out.
+        const QRect cell(2, caret.top(), caret.left() - 3, caret.height());
+        const Colouring colouring = ColouringOf(shot, cell);
+        EXPECT_GE(colouring.pixels, c.pixels);
+        EXPECT_GE(colouring.hues, c.hues);
+        if (c.pixels == 0) {
+            EXPECT_EQ(colouring.pixels, 0) << "text drawn in colour";
+        }
+    }
 }
 
 TEST(EditBoxPixelRatio, TextIsDrawnAtTheDevicesResolution) {
