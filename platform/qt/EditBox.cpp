@@ -1163,7 +1163,7 @@ void EditBox::paintEvent(QPaintEvent*) {
     const qint64 top = firstLine();
     const qint64 lines = index.lineCount();
     const qint64 selFrom = std::min(m_model->caret(), m_model->anchor()), selTo = std::max(m_model->caret(), m_model->anchor());
-    painter.setFont(m_metrics->font());
+    painter.setFont(m_metrics->textFont());
     for (qint64 line = top; line < lines; ++line) {
         const double y = (line - top) * lineHeight + kMargin;
         if (y > viewport()->height()) break;
