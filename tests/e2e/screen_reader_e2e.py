@@ -153,7 +153,8 @@ def scenario(x, program, artifacts):
                     return plain, find(app, lambda n: n.name == ENCODED_NAME)
             return None
 
-        plain, encoded = wait_for("the boxes on the accessibility bus", boxes, timeout=15)
+        # The registry answers slowly on a busy machine.
+        plain, encoded = wait_for("the boxes on the accessibility bus", boxes, timeout=40)
         listener.take()
 
         # Typing, one character at a time.
