@@ -59,6 +59,9 @@ BoxMetrics::BoxMetrics(const QFont& font)
       m_metrics(m_textFont),
       m_bmp(0x10000, -1.0f) {
     m_markFont.setPointSizeF(std::max(1.0, QFontInfo(font).pointSizeF() * 0.75));
+    // Small print in a box of its own: bold, so that its strokes come out solid and keep their
+    // contrast instead of fading into the face.
+    m_markFont.setWeight(QFont::Bold);
     m_lineHeight = std::ceil(m_metrics.height());
     m_ascent = m_metrics.ascent();
     m_tabWidth = std::max(1.0, m_metrics.horizontalAdvance(QLatin1Char(' ')) * kTabColumns);

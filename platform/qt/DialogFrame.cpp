@@ -24,6 +24,9 @@
 #include "platform/CString.h"
 #include "platform/Menu.h"
 #include "platform/Resources.h"
+#include "platform/qt/CaptionPainter.h"
+#include "platform/qt/Contrast.h"
+#include "platform/qt/DevicePixels.h"
 #include "platform/qt/Utf8.h"
 
 namespace platform {
@@ -35,28 +38,6 @@ constexpr int kIconSize = 16;     // device-independent pixels, whatever the scr
 constexpr int kCaptionPad = 3;    // above and below the taller of icon and text
 constexpr int kIconGap = 4;       // between icon and text, and text and close box
 constexpr int kKeyboardStep = 8;  // pixels per arrow key while moving by keyboard
-
-// The caption takes the desktop's colours, as a window the desktop decorates would: the
-// selection colours while the window is active, the window's own colours, a shade off the client
-// area, while it is not. Light and dark palettes alike keep text and close box readable.
-QColor mix(const QColor& a, const QColor& b, qreal bShare) {
-    const qreal aShare = 1.0 - bShare;
-    return QColor::fromRgbF(static_cast<float>(a.redF() * aShare + b.redF() * bShare),
-                            static_cast<float>(a.greenF() * aShare + b.greenF() * bShare),
-                            static_cast<float>(a.blueF() * aShare + b.blueF() * bShare));
-}
-
-QColor captionBackground(const QPalette& palette, bool active) {
-    if (active) return palette.color(QPalette::Active, QPalette::Highlight);
-    return mix(palette.color(QPalette::Inactive, QPalette::Window),
-               palette.color(QPalette::Inactive, QPalette::WindowText), 0.12);
-}
-
-QColor captionForeground(const QPalette& palette, bool active) {
-    if (active) return palette.color(QPalette::Active, QPalette::HighlightedText);
-    return mix(palette.color(QPalette::Inactive, QPalette::WindowText),
-               captionBackground(palette, false), 0.25);
-}
 
 // A plain QWidget window is a nameless "filler" to screen readers; a dialog's frame is a dialog,
 // and the application's own window a frame, named as the window manager names it.
@@ -81,24 +62,8 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QColor fg = captionForeground(palette(), window()->isActiveWindow());
-        if (isDown() || underMouse()) {
-            QColor shade = fg;
-            shade.setAlpha(isDown() ? 96 : 48);
-            painter.fillRect(rect(), shade);
-        }
-        // A path in device-independent units: Qt draws it at the screen's own resolution, so the
-        // cross stays sharp at any scale instead of being a stretched bitmap.
-        const qreal inset = height() * 0.3;
-        const QRectF cross = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
-        QPainterPath path;
-        path.moveTo(cross.topLeft());
-        path.lineTo(cross.bottomRight());
-        path.moveTo(cross.topRight());
-        path.lineTo(cross.bottomLeft());
-        painter.strokePath(path,
-                           QPen(fg, std::max(1.5, height() / 10.0), Qt::SolidLine, Qt::RoundCap));
+        PaintCloseGlyph(painter, rect(), CaptionColoursOf(palette(), window()->isActiveWindow()),
+                        underMouse(), isDown());
     }
 };
 
@@ -145,20 +110,12 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        const bool active = m_frame->isActiveWindow();
-        painter.fillRect(rect(), captionBackground(palette(), active));
-
-        const QRect iconRect = m_frame->captionIconRect();
-        const int textLeft = iconRect.right() + 1 + kIconGap;
+        const CaptionColours colours = CaptionColoursOf(palette(), m_frame->isActiveWindow());
+        PaintCaptionBackground(painter, rect(), colours);
+        const int textLeft = m_frame->captionIconRect().right() + 1 + kIconGap;
         const int textRight = m_frame->m_closeButton->geometry().left() - kIconGap;
-        if (textRight > textLeft && !m_frame->m_text.isEmpty()) {
-            const QRect textRect(textLeft, 0, textRight - textLeft, height());
-            const QString shown =
-                fontMetrics().elidedText(m_frame->m_text, Qt::ElideRight, textRect.width());
-            painter.setPen(captionForeground(palette(), active));
-            painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                             shown);
-        }
+        PaintCaptionText(painter, QRect(textLeft, 0, textRight - textLeft, height()),
+                         m_frame->m_text, fontMetrics(), colours);
     }
 
     void mousePressEvent(QMouseEvent* event) override {
@@ -309,17 +266,10 @@ void DialogFrame::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QPalette& pal = palette();
     painter.fillRect(rect(), pal.window());
-    // A raised edge inside a dark outline, so the window stands off whatever lies behind it.
-    const QRect outer = rect().adjusted(0, 0, -1, -1);
-    painter.setPen(pal.color(QPalette::Shadow));
-    painter.drawRect(outer);
-    const QRect edge = outer.adjusted(1, 1, -1, -1);
-    painter.setPen(pal.color(QPalette::Light));
-    painter.drawLine(edge.topLeft(), edge.topRight());
-    painter.drawLine(edge.topLeft(), edge.bottomLeft());
-    painter.setPen(pal.color(QPalette::Mid));
-    painter.drawLine(edge.bottomLeft(), edge.bottomRight());
-    painter.drawLine(edge.topRight(), edge.bottomRight());
+    // An outline a shade darker (or lighter) than the window, so that it stands off whatever lies
+    // behind it, on whole device pixels at any scale.
+    DevicePixels(painter, rect())
+        .frame(painter, Mix(pal.color(QPalette::Window), pal.color(QPalette::WindowText), 0.4));
 }
 
 void DialogFrame::resizeEvent(QResizeEvent*) { layoutChildren(); }

@@ -202,16 +202,32 @@ def caption_parts(layout):
     return background, text, close
 
 
-def check_caption(d, window, layout, path, what, with_text):
+def relative_luminance(c):
+    def linear(v):
+        v /= 255
+        return v / 12.92 if v <= 0.04045 else ((v + 0.055) / 1.055) ** 2.4
+    r, g, b = (linear(v) for v in c)
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b
+
+
+def contrast(a, b):
+    la, lb = sorted((relative_luminance(a), relative_luminance(b)), reverse=True)
+    return (la + 0.05) / (lb + 0.05)
+
+
+def check_caption(d, window, layout, path, what, with_text=True):
+    """The caption's background, and each part's contrast (its strongest pixel) against it."""
     d.x.snapshot(window, path)
     background, text, close = caption_parts(layout)
     bg = pixels(d.x, path, background)[0]
     parts = [("close box", close)] + ([("caption text", text)] if with_text else [])
+    ratios = {}
     for name, rect in parts:
-        distance = farthest(pixels(d.x, path, rect), bg)
-        check(distance >= 100, f"{what}: the {name} differs from the caption's background "
-                               f"{bg} by only {distance}")
-    return bg
+        ratio = max(contrast(c, bg) for c in pixels(d.x, path, rect))
+        check(ratio >= 4.5, f"{what}: the {name} has a contrast of only {ratio:.1f}:1 against "
+                            f"the caption's background {bg}")
+        ratios[name] = round(ratio, 1)
+    return bg, ratios
 
 
 def scenario_theme(x, program, artifacts):
@@ -225,13 +241,25 @@ def scenario_theme(x, program, artifacts):
             client = pixels(x, main, d.layout.relative(d.layout.rect(150, 206, 2, 2)))[0]
             check((luma(client) < 100) == dark,
                   f"{variant}: the window's background {client} does not follow the theme")
-            bg = check_caption(d, d.window, d.layout, main, f"{variant} main window", False)
-            note(f"{variant}: window {client}, caption {bg}, close box readable: {main}")
+            # The main window's caption has no text (its template names none), only the close box.
+            bg, ratios = check_caption(d, d.window, d.layout, main, f"{variant} main window",
+                                       with_text=False)
+            # A shade of the window's own colour, as the desktop's title bars are, not a
+            # selection colour.
+            check(0 < farthest([bg], client) <= 24,
+                  f"{variant}: the caption {bg} is no shade of the window's colour {client}")
+            note(f"{variant}: window {client}, active caption {bg}, contrast {ratios}: {main}")
 
             about = open_about_by_icon(d)
             about_layout = d.layout_of(about, L.ABOUT_SIZE)
             picture = d.picture(f"theme-{variant}-about.png")
-            bg = check_caption(d, about, about_layout, picture, f"{variant} About box", True)
+            bg, ratios = check_caption(d, about, about_layout, picture, f"{variant} About box")
+            note(f"{variant}: active About caption {bg}, contrast {ratios}")
+            # The main window is inactive under the About box: its close box dimmed, still readable.
+            behind = d.picture(f"theme-{variant}-main-inactive.png")
+            bg, ratios = check_caption(d, d.window, d.layout, behind,
+                                       f"{variant} inactive main window", with_text=False)
+            note(f"{variant}: inactive main caption {bg}, contrast {ratios}")
             # The two windows together, as a person sees them.
             ax, ay, aw, ah, _ = x.geometry(about)
             left, top = min(d.layout.x, ax), min(d.layout.y, ay)
@@ -239,7 +267,7 @@ def scenario_theme(x, program, artifacts):
             bottom = max(d.layout.y + d.layout.height, ay + ah)
             both = d.picture(f"theme-{variant}-both.png")
             x.snapshot_area(left, top, right - left, bottom - top, both)
-            note(f"{variant}: About caption {bg}, its text and close box readable: {both}")
+            note(f"{variant}: both windows: {both}")
             x.key("Escape")
             d.wait_about_gone(about)
         finally:
