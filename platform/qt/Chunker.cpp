@@ -11,8 +11,6 @@ namespace platform {
 
 namespace {
 
-bool RegionalIndicator(char32_t ch) { return ch >= 0x1F1E6 && ch <= 0x1F1FF; }
-
 bool Joins(char32_t ch) {
     if (ch == TextCodec::kNotText) return false;
     if ((ch >= 0x1F1E6 && ch <= 0x1F1FF) || (ch >= 0x1F3FB && ch <= 0x1F3FF)) return true;
@@ -47,9 +45,6 @@ std::vector<Chunk> CutChunks(const char* p, qint64 length, bool atTextEnd, const
     double x = 0;
     bool prevAscii = false;
     char32_t prev = TextCodec::kNotText;
-    // Regional indicators in a row before this character: flags are their pairs, counted from
-    // the first, so only an even count is a boundary.
-    qint64 indicators = 0;
     auto cut = [&](const char* at, int eol) {
         chunks.push_back({static_cast<qint32>(at - start), static_cast<float>(x),
                           static_cast<qint8>(eol), false});
@@ -57,7 +52,6 @@ std::vector<Chunk> CutChunks(const char* p, qint64 length, bool atTextEnd, const
         x = 0;
         prevAscii = false;
         prev = TextCodec::kNotText;
-        indicators = 0;  // the next chunk's layout counts its flags from its own start
     };
     while (p < end) {
         // Printable ASCII up to the chunk's target size needs no decoding and no cut decisions;
@@ -74,7 +68,6 @@ std::vector<Chunk> CutChunks(const char* p, qint64 length, bool atTextEnd, const
             if (q > p) {
                 prevAscii = true;
                 prev = static_cast<unsigned char>(q[-1]);
-                indicators = 0;
                 p = q;
                 continue;
             }
@@ -95,14 +88,10 @@ std::vector<Chunk> CutChunks(const char* p, qint64 length, bool atTextEnd, const
         TextCodec::Char c = b < 0x80 ? TextCodec::Char{1, b} : codec.next(p, end);
         if (content >= kTargetBytes) {
             const bool ascii = c.length == 1 && c.ch < 0x80;
-            const bool betweenFlags =
-                RegionalIndicator(c.ch) && indicators > 0 && indicators % 2 == 0;
-            if ((ascii && prevAscii) || NeverJoins(prev, c.ch) || betweenFlags ||
-                content >= kMaxBytes) {
+            if ((ascii && prevAscii) || NeverJoins(prev, c.ch) || content >= kMaxBytes) {
                 cut(p, 0);
             }
         }
-        indicators = RegionalIndicator(c.ch) ? indicators + 1 : 0;
         if (c.ch == TextCodec::kNotText)
             x += metrics.markWidth(0x100 + b);
         else if (c.ch == '\t')

@@ -4,10 +4,8 @@
 // boundary: between two single-byte ASCII characters (which never join, CR LF aside, and those
 // are line ends) or between two characters neither of which ever joins a neighbour (letters,
 // digits, punctuation, kana and ideographs, bytes that are not text). Combining marks, joiners,
-// regional indicators and Hangul jamo are never cut from their neighbours, except that a long run
-// of flags is cut between two of its pairs of regional indicators (counted from the run's start,
-// as the chunk's layout counts them), so a chunk always holds whole clusters; only a cluster
-// longer than kMaxBytes is cut, at a character start.
+// regional indicators and Hangul jamo are never cut from their neighbours, so a chunk always
+// holds whole clusters; only a cluster longer than kMaxBytes is cut, at a character start.
 #pragma once
 
 #include <QtGlobal>
