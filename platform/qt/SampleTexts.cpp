@@ -34,10 +34,10 @@ const QByteArray& OneOf(std::mt19937_64& rng, const std::vector<QByteArray>& fro
     return from[static_cast<std::size_t>(Pick(rng, static_cast<qsizetype>(from.size())))];
 }
 
-// A piece for a long run of one piece: anything but flags. Their pairs count from the start of
-// a run of regional indicators, so one put into a long run re-pairs all of it after the edit,
-// which an edit's re-cut does not follow yet; and Qt's grapheme finder pairs a run that follows
-// a pictograph from its second indicator. Short runs of them stay in the mix.
+// A piece for a long run of one piece: anything but flags. A run of regional indicators longer
+// than a chunk may hold is cut at kMaxBytes, inside a flag if so it falls, which re-pairs the
+// rest of the run; and Qt's grapheme finder pairs a run that follows a pictograph from its second
+// indicator. Both are their own matters; short runs of flags stay in the mix.
 const QByteArray& RunPiece(std::mt19937_64& rng, const std::vector<QByteArray>& from) {
     for (;;) {
         const QByteArray& piece = OneOf(rng, from);
