@@ -227,8 +227,8 @@ ChunkLayout& EditBox::layoutOf(const ChunkIndex::Place& place) const {
         if (!m_preeditLayout || m_preeditChunk != place.start) {
             QByteArray scratch;
             const char* p = doc().buffer().span(place.start, content, scratch);
-            ChunkLayout::Preedit inline_{static_cast<qint32>(m_model->caret() - place.start), m_preedit,
-                                         m_preeditCursor};
+            ChunkLayout::Preedit inline_{static_cast<qint32>(m_model->caret() - place.start),
+                                         m_preedit, m_preeditCursor};
             m_preeditLayout =
                 std::make_unique<ChunkLayout>(p, content, *m_codec, *m_metrics, &inline_);
             m_preeditChunk = place.start;
@@ -748,10 +748,12 @@ void EditBox::keyPressEvent(QKeyEvent* e) {
     switch (e->key()) {
         case Qt::Key_Left:
             if (move == Move::Keep && from != to && !ctrl) return moveCaret(from, move);
-            return moveCaret(ctrl ? previousWord(m_model->caret()) : previousCluster(m_model->caret()), move);
+            return moveCaret(
+                ctrl ? previousWord(m_model->caret()) : previousCluster(m_model->caret()), move);
         case Qt::Key_Right:
             if (move == Move::Keep && from != to && !ctrl) return moveCaret(to, move);
-            return moveCaret(ctrl ? nextWord(m_model->caret()) : nextCluster(m_model->caret()), move);
+            return moveCaret(ctrl ? nextWord(m_model->caret()) : nextCluster(m_model->caret()),
+                             move);
         case Qt::Key_Up:
             return vertical(-1);
         case Qt::Key_Down:
@@ -772,14 +774,16 @@ void EditBox::keyPressEvent(QKeyEvent* e) {
             if (from != to) return replaceSelection({});
             if (m_model->caret() == 0) return;
             {
-                const qint64 start = ctrl ? previousWord(m_model->caret()) : previousCharacter(m_model->caret());
+                const qint64 start =
+                    ctrl ? previousWord(m_model->caret()) : previousCharacter(m_model->caret());
                 return replaceBytes(start, m_model->caret() - start, {});
             }
         case Qt::Key_Delete:
             if (m_readOnly) return;
             if (from != to) return replaceSelection({});
             {
-                const qint64 end = ctrl ? nextWord(m_model->caret()) : nextCluster(m_model->caret());
+                const qint64 end =
+                    ctrl ? nextWord(m_model->caret()) : nextCluster(m_model->caret());
                 return replaceBytes(m_model->caret(), end - m_model->caret(), {});
             }
         case Qt::Key_Return:
@@ -820,9 +824,9 @@ void EditBox::inputMethodEvent(QInputMethodEvent* e) {
         m_preedit.clear();
         m_preeditLayout.reset();
         const QString commit = e->commitString();
-        const std::optional<QByteArray> bytes =
-            commit.isEmpty() ? std::optional<QByteArray>(QByteArray())
-                             : m_codec->fromUtf8(commit.toUtf8());
+        const std::optional<QByteArray> bytes = commit.isEmpty()
+                                                    ? std::optional<QByteArray>(QByteArray())
+                                                    : m_codec->fromUtf8(commit.toUtf8());
         if (!bytes || (bytes->isEmpty() && !commit.isEmpty())) {
             QApplication::beep();
         } else {
@@ -830,8 +834,8 @@ void EditBox::inputMethodEvent(QInputMethodEvent* e) {
             // of the text it was given, through the code page; a selection is replaced instead.
             auto [from, to] = std::pair(m_model->selectionStart(), m_model->selectionEnd());
             if (e->replacementLength() > 0 && !hasSelectedBytes())
-                std::tie(from, to) = m_model->rangeFromCaret(
-                    e->replacementStart(), e->replacementLength(), kSurrounding);
+                std::tie(from, to) = m_model->rangeFromCaret(e->replacementStart(),
+                                                             e->replacementLength(), kSurrounding);
             replaceBytes(from, to - from, *bytes);
         }
     }

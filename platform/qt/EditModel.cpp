@@ -114,8 +114,7 @@ std::optional<EditModel::Change> EditModel::replace(qint64 pos, qint64 removed,
     return Change{change.start, change.oldEnd, change.newEnd};
 }
 
-std::optional<EditModel::Change> EditModel::replaceSelection(const QByteArray& bytes,
-                                                             bool typing) {
+std::optional<EditModel::Change> EditModel::replaceSelection(const QByteArray& bytes, bool typing) {
     const qint64 from = selectionStart(), to = selectionEnd();
     return replace(from, to - from, bytes, typing && from == to);
 }
@@ -156,8 +155,7 @@ std::optional<EditModel::Change> EditModel::move(qint64 from, qint64 to, qint64 
     // step, which either happens whole or not at all.
     const qint64 low = std::min(from, at), high = std::max(to, at);
     const QByteArray moved = bytesIn(from, to);
-    const QByteArray span =
-        at < from ? moved + bytesIn(at, from) : bytesIn(to, at) + moved;
+    const QByteArray span = at < from ? moved + bytesIn(at, from) : bytesIn(to, at) + moved;
     const std::optional<Change> change = replace(low, high - low, span);
     const qint64 start = at < from ? at : at - moved.size();
     m_anchor = start;

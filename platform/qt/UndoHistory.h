@@ -24,8 +24,8 @@ struct UndoStep {
     QByteArray other;
     qint64 caret = 0;
     qint64 anchor = 0;
-    bool typing = false;  // typed text, which the next typed text may join
-    bool whole = false;   // the whole text: `document` holds the other side
+    bool typing = false;   // typed text, which the next typed text may join
+    bool whole = false;    // the whole text: `document` holds the other side
     bool toStart = false;  // done again, it puts the caret at the start (a text set whole)
     std::unique_ptr<TextDocument> document;
     int layout = 0;  // which cut of the model's code page and font `document` was made with
