@@ -1167,7 +1167,7 @@ void EditBox::paintEvent(QPaintEvent*) {
     const qint64 top = firstLine();
     const qint64 lines = index.lineCount();
     const qint64 selFrom = m_model->selectionStart(), selTo = m_model->selectionEnd();
-    painter.setFont(m_metrics->font());
+    painter.setFont(m_metrics->textFont());
     for (qint64 line = top; line < lines; ++line) {
         const double y = (line - top) * lineHeight + kMargin;
         if (y > viewport()->height()) break;
