@@ -47,6 +47,8 @@ public:
     UndoStep* lastUndo() { return m_undo.empty() ? nullptr : &m_undo.back(); }
     UndoStep& nextUndo() { return m_undo.back(); }
     UndoStep& nextRedo() { return m_redo.back(); }
+    const UndoStep& nextUndo() const { return m_undo.back(); }
+    const UndoStep& nextRedo() const { return m_redo.back(); }
 
     // Room for one more step on either side, so that recording after a change cannot throw.
     void reserve();
