@@ -1,0 +1,81 @@
+#include "platform/qt/CodePageDetector.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "platform/qt/ByteSample.h"
+#include "platform/qt/TextCodec.h"
+
+namespace platform {
+
+namespace {
+
+// A byte of a cut piece this close to the cut may belong to a character the cut split.
+constexpr std::ptrdiff_t kCutSlack = 3;
+
+// Whether a text written in the code page would hold this character: not a byte that starts no
+// character, not a C1 control (which glibc's EUC-JP reads single bytes 80 to 9F as), not a
+// private-use character (Shift_JIS's user-defined area). ASCII reads the same in every code page,
+// controls included, so it says nothing either way.
+bool IsPlausible(char32_t ch) {
+    if (ch == TextCodec::kNotText) return false;
+    if (ch >= 0x80 && ch < 0xA0) return false;
+    return ch < 0xE000 || ch > 0xF8FF;
+}
+
+// The characters of the sample that no text written in the code page would hold.
+int Implausible(const std::vector<SamplePiece>& pieces, CodePage page) {
+    const TextCodec& codec = CodecOf(page);
+    int count = 0;
+    for (const SamplePiece& piece : pieces) {
+        const char* const begin = piece.bytes.data();
+        const char* const end = begin + piece.bytes.size();
+        for (const char* p = begin; p < end;) {
+            const TextCodec::Char c = codec.next(p, end);
+            const bool nearCut = (piece.cutAtStart && p - begin < kCutSlack) ||
+                                 (piece.cutAtEnd && end - p < kCutSlack);
+            if (!IsPlausible(c.ch) && !nearCut) ++count;
+            p += c.length;
+        }
+    }
+    return count;
+}
+
+}  // namespace
+
+CodePage DetectCodePage(std::string_view bytes, CodePage current, JapaneseGuesser guess) {
+    const std::vector<SamplePiece> pieces = SampleOf(bytes);
+    std::size_t nonAscii = 0;
+    for (const SamplePiece& piece : pieces)
+        nonAscii += static_cast<std::size_t>(std::count_if(
+            piece.bytes.begin(), piece.bytes.end(),
+            [](char b) { return static_cast<unsigned char>(b) >= 0x80; }));
+    if (nonAscii == 0) return current;
+
+    constexpr std::array kPages = {CodePage::Utf8, CodePage::ShiftJis, CodePage::EucJp};
+    std::array<int, kPages.size()> bad{};
+    for (std::size_t i = 0; i < kPages.size(); ++i) bad[i] = Implausible(pieces, kPages[i]);
+    if (bad[0] == 0) return CodePage::Utf8;
+
+    if (bad[1] == 0 && bad[2] == 0) {
+        // Two double-byte characters are valid in both often enough to be no evidence.
+        if (nonAscii <= 4) return current;
+        std::string joined;
+        std::string_view sample = bytes;
+        if (pieces.size() > 1) {
+            for (const SamplePiece& piece : pieces) (joined += piece.bytes) += '\n';
+            sample = joined;
+        }
+        return guess(sample).value_or(current);
+    }
+    // The fewest characters that are no text, the current choice among equals.
+    const int fewest = *std::min_element(bad.begin(), bad.end());
+    for (std::size_t i = 0; i < kPages.size(); ++i)
+        if (kPages[i] == current && bad[i] == fewest) return current;
+    for (std::size_t i = 0; i < kPages.size(); ++i)
+        if (bad[i] == fewest) return kPages[i];
+    return current;
+}
+
+}  // namespace platform
