@@ -42,6 +42,49 @@ int Implausible(const std::vector<SamplePiece>& pieces, CodePage page) {
     return count;
 }
 
+// How the sample reads in Shift_JIS and in EUC-JP: half-width katakana are rare in real text,
+// and what most bytes of EUC-JP's double-byte characters read as in Shift_JIS.
+struct KanaCounts {
+    int halfWidthInShiftJis = 0;
+    int halfWidthInEucJp = 0;
+    int doubleByteInShiftJis = 0;
+};
+
+KanaCounts CountKana(const std::vector<SamplePiece>& pieces) {
+    KanaCounts counts;
+    for (const CodePage page : {CodePage::ShiftJis, CodePage::EucJp}) {
+        const TextCodec& codec = CodecOf(page);
+        for (const SamplePiece& piece : pieces) {
+            const char* const end = piece.bytes.data() + piece.bytes.size();
+            for (const char* p = piece.bytes.data(); p < end;) {
+                const TextCodec::Char c = codec.next(p, end);
+                const bool halfWidth = c.ch >= 0xFF61 && c.ch <= 0xFF9F;
+                if (page == CodePage::ShiftJis) {
+                    counts.halfWidthInShiftJis += halfWidth;
+                    counts.doubleByteInShiftJis += c.length == 2;
+                } else {
+                    counts.halfWidthInEucJp += halfWidth;
+                }
+                p += c.length;
+            }
+        }
+    }
+    return counts;
+}
+
+// Bytes that read as text in both Japanese code pages, which the detector could not place.
+// EUC-JP's double-byte characters read in Shift_JIS as half-width katakana mixed with kanji, with
+// no half-width katakana in EUC-JP itself; a text of nothing but half-width katakana in Shift_JIS
+// may be either, and so is the one in force, but from UTF-8 (which cannot draw it) a short one
+// is more likely EUC-JP kanji than a word of half-width katakana. Shift_JIS from UTF-8 otherwise.
+CodePage Undecided(const std::vector<SamplePiece>& pieces, CodePage current, bool isShort) {
+    const KanaCounts kana = CountKana(pieces);
+    if (kana.halfWidthInEucJp == 0 && kana.halfWidthInShiftJis > 0 &&
+        (kana.doubleByteInShiftJis > 0 || isShort))
+        return CodePage::EucJp;
+    return current == CodePage::Utf8 ? CodePage::ShiftJis : current;
+}
+
 }  // namespace
 
 CodePage DetectCodePage(std::string_view bytes, CodePage current, JapaneseGuesser guess) {
@@ -60,14 +103,16 @@ CodePage DetectCodePage(std::string_view bytes, CodePage current, JapaneseGuesse
 
     if (bad[1] == 0 && bad[2] == 0) {
         // Two double-byte characters are valid in both often enough to be no evidence.
-        if (nonAscii <= 4) return current;
+        if (nonAscii <= 4)
+            return current == CodePage::Utf8 ? Undecided(pieces, current, true) : current;
         std::string joined;
         std::string_view sample = bytes;
         if (pieces.size() > 1) {
             for (const SamplePiece& piece : pieces) (joined += piece.bytes) += '\n';
             sample = joined;
         }
-        return guess(sample).value_or(current);
+        if (const std::optional<CodePage> told = guess(sample)) return *told;
+        return Undecided(pieces, current, false);
     }
     // The fewest characters that are no text, the current choice among equals.
     const int fewest = *std::min_element(bad.begin(), bad.end());
