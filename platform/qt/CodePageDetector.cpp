@@ -98,8 +98,9 @@ CodePage DetectCodePage(std::string_view bytes, CodePage current, JapaneseGuesse
 
     constexpr std::array kPages = {CodePage::Utf8, CodePage::ShiftJis, CodePage::EucJp};
     std::array<int, kPages.size()> bad{};
-    for (std::size_t i = 0; i < kPages.size(); ++i) bad[i] = Implausible(pieces, kPages[i]);
+    bad[0] = Implausible(pieces, CodePage::Utf8);
     if (bad[0] == 0) return CodePage::Utf8;
+    for (std::size_t i = 1; i < kPages.size(); ++i) bad[i] = Implausible(pieces, kPages[i]);
 
     if (bad[1] == 0 && bad[2] == 0) {
         // Two double-byte characters are valid in both often enough to be no evidence.
