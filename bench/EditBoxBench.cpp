@@ -9,7 +9,9 @@
 #include <QScrollBar>
 #include <QWindow>
 
+#include <fstream>
 #include <random>
+#include <string>
 
 #include "platform/Testing.h"
 #include "platform/qt/EditBox.h"
@@ -130,8 +132,100 @@ void BM_ScrollAcross(benchmark::State& state) {
     }
 }
 
+// Resident memory of the process now, in megabytes.
+double ResidentMB() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * 4096 / (1 << 20);
+}
+
+// A box holding only its own copy of a line of the given size (the line made for it is gone).
+struct WholeFixture {
+    explicit WholeFixture(qint64 bytes) {
+        Show(box);
+        box.setFocus();
+        box.setBytes(EncodedLine(bytes));
+        box.viewport()->repaint();
+    }
+    EditBox box;
+};
+
+// Whole-text edits, each timed alone until the box has repainted: a key typed over Ctrl+A,
+// Delete of everything, and the undo of each. Their cost should not follow the text's length.
+void BM_TypeOverAll(benchmark::State& state) {
+    WholeFixture f(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Key(f.box, Qt::Key_A, Qt::ControlModifier);
+        state.ResumeTiming();
+        Key(f.box, Qt::Key_B, Qt::NoModifier, QStringLiteral("b"));
+        state.PauseTiming();
+        Key(f.box, Qt::Key_Z, Qt::ControlModifier);
+        state.ResumeTiming();
+    }
+}
+
+void BM_DeleteAll(benchmark::State& state) {
+    WholeFixture f(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Key(f.box, Qt::Key_A, Qt::ControlModifier);
+        state.ResumeTiming();
+        Key(f.box, Qt::Key_Delete);
+        state.PauseTiming();
+        Key(f.box, Qt::Key_Z, Qt::ControlModifier);
+        state.ResumeTiming();
+    }
+}
+
+void BM_UndoDeleteAll(benchmark::State& state) {
+    WholeFixture f(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Key(f.box, Qt::Key_A, Qt::ControlModifier);
+        Key(f.box, Qt::Key_Delete);
+        state.ResumeTiming();
+        Key(f.box, Qt::Key_Z, Qt::ControlModifier);
+    }
+}
+
+void BM_RedoDeleteAll(benchmark::State& state) {
+    WholeFixture f(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Key(f.box, Qt::Key_A, Qt::ControlModifier);
+        Key(f.box, Qt::Key_Delete);
+        Key(f.box, Qt::Key_Z, Qt::ControlModifier);
+        state.ResumeTiming();
+        Key(f.box, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        state.PauseTiming();
+        Key(f.box, Qt::Key_Z, Qt::ControlModifier);
+        state.ResumeTiming();
+    }
+}
+
+// What the process keeps after Ctrl+A, Delete: the undo step holds the old text, and the
+// emptied box should give its own buffer back.
+void BM_DeleteAllMemory(benchmark::State& state) {
+    const double base = ResidentMB();
+    WholeFixture f(state.range(0));
+    for (auto _ : state) {
+        state.counters["held_MB"] = ResidentMB() - base;
+        Key(f.box, Qt::Key_A, Qt::ControlModifier);
+        Key(f.box, Qt::Key_Delete);
+        state.counters["after_delete_MB"] = ResidentMB() - base;
+        state.counters["undo_keeps_MB"] = static_cast<double>(state.range(0)) / (1 << 20);
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_TypeOverAll)->Arg(300'000'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DeleteAll)->Arg(300'000'000)->Arg(200'000'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_UndoDeleteAll)->Arg(300'000'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RedoDeleteAll)->Arg(300'000'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DeleteAllMemory)->Arg(200'000'000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SetBytes)
     ->Arg(30'000'000)
     ->Arg(300'000'000)

@@ -9,6 +9,10 @@
 // The work of a paint, a keystroke or a click follows what is on screen, not the length of the
 // text: the bytes sit in a gap buffer and are laid out in chunks (see TextDocument), of which only
 // the visible ones are shaped.
+//
+// The box is a view: what it holds (bytes, caret and selection, undo history) is its EditModel,
+// and every change goes through it as one transaction. The box draws, turns events into the
+// model's calls, and keeps the clipboard, the input method and accessibility.
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -24,6 +28,7 @@
 #include <vector>
 
 #include "platform/qt/ChunkIndex.h"
+#include "platform/qt/EditModel.h"
 
 class QMenu;
 class QMimeData;
@@ -63,10 +68,10 @@ public:
     void setReadOnly(bool readOnly);
 
     // Positions are byte offsets.
-    qsizetype caretPosition() const { return static_cast<qsizetype>(m_caret); }
-    qsizetype anchorPosition() const { return static_cast<qsizetype>(m_anchor); }
+    qsizetype caretPosition() const;
+    qsizetype anchorPosition() const;
     void setSelection(qsizetype anchor, qsizetype caret);
-    bool hasSelectedBytes() const { return m_caret != m_anchor; }
+    bool hasSelectedBytes() const;
     QByteArray selectedBytes() const;
 
     // Clipboard commands of the context menu and of the keyboard; they keep every byte.
@@ -76,8 +81,10 @@ public:
     void undo();
     void redo();
     void selectAll();
-    bool isUndoAvailable() const { return !m_undo.empty(); }
-    bool isRedoAvailable() const { return !m_redo.empty(); }
+    bool isUndoAvailable() const;
+    bool isRedoAvailable() const;
+    // What the box holds, for those that read it as the box does (accessibility).
+    const EditModel& model() const { return *m_model; }
 
     // The Japanese context menu, with each entry enabled for the box's present state.
     std::unique_ptr<QMenu> createEditMenu();
@@ -86,12 +93,7 @@ public:
     QRect caretRect() const;
     // The surrounding text the input method and the accessibility interface see, and the
     // caret and anchor in it (UTF-16 units), at most about a chunk on either side of the caret.
-    struct Surrounding {
-        QString text;
-        int caret = 0;
-        int anchor = 0;
-        qint64 start = 0;  // byte position of text's start
-    };
+    using Surrounding = EditModel::Surrounding;
     Surrounding surrounding() const;
     // Bytes [first, second) around the caret within its line, whole chunks, about radius bytes
     // on either side: a piece of the text that starts and ends at characters.
@@ -131,17 +133,9 @@ protected:
 private:
     friend class SelectionOffer;
 
-    // One undo step: `other` is what stands in [pos, pos + length) on the other side of it.
-    struct Edit {
-        qint64 pos;
-        qint64 length;
-        QByteArray other;
-        qint64 caret;
-        qint64 anchor;
-        bool typing = false;
-        bool whole = false;  // the whole text, as setBytes replaces it
-    };
     enum class Move { Keep, Extend };
+
+    const TextDocument& doc() const;
 
     ChunkLayout& layoutOf(const ChunkIndex::Place& place) const;
     double xInLine(qint64 pos) const;  // from the line's start
@@ -155,15 +149,15 @@ private:
     int classAt(qint64 pos) const;
     std::pair<qint64, qint64> wordAt(qint64 pos) const;
 
-    // Puts bytes in place of [pos, pos + removed) as an undo step (typing may join the last).
+    // Puts bytes in place of [pos, pos + removed) through the model as an undo step (typing may
+    // join the last), and redraws what changed.
     void replaceBytes(qint64 pos, qint64 removed, const QByteArray& bytes, bool typing = false);
     void replaceSelection(const QByteArray& bytes, bool typing = false);
     // Text from the user or another program: through the code page, refused as a whole (with a
     // beep) when it has no place in it.
     void insertText(const QByteArray& utf8, bool typing);
-    void applyEdit(Edit& edit, std::vector<Edit>& opposite);
-    // Forgets the oldest steps while the history holds more bytes than it may.
-    void trimUndo();
+    // Follows a change the model made: layouts, bars, caret in view.
+    void changed(const EditModel::Change& change);
     void moveCaret(qint64 pos, Move move, bool keepX = false);
     void textChanged(qint64 start, qint64 oldEnd, qint64 newEnd);
 
@@ -190,22 +184,17 @@ private:
 
     const TextCodec* m_codec;
     std::unique_ptr<BoxMetrics> m_metrics;
-    std::unique_ptr<TextDocument> m_doc;
+    std::unique_ptr<EditModel> m_model;
     mutable std::unordered_map<qint64, std::unique_ptr<ChunkLayout>> m_layouts;  // by chunk start
     mutable std::unique_ptr<ChunkLayout> m_preeditLayout;
     mutable qint64 m_preeditChunk = -1;
     mutable bool m_widthsChanged = false;
 
-    qint64 m_caret = 0;
-    qint64 m_anchor = 0;
     double m_desiredX = -1;
     double m_scrollX = 0;
     double m_scrollUnit = 1;
     bool m_settingScroll = false;
     bool m_readOnly = false;
-
-    std::vector<Edit> m_undo;
-    std::vector<Edit> m_redo;
 
     QString m_preedit;
     int m_preeditCursor = 0;
