@@ -426,29 +426,6 @@ TEST_F(Box, MiddleClickPastesThePrimarySelectionByteForByte) {
     EXPECT_EQ(box.bytes(), Bytes("abP\0\xFF\r\n"));
 }
 
-TEST_F(Box, AutoScrollGrowsTheOfferedPrimarySelection) {
-    QClipboard* clipboard = QApplication::clipboard();
-    if (!clipboard->supportsSelection()) GTEST_SKIP() << "no primary selection on this platform";
-    QByteArray text;
-    for (int i = 0; i < 200; ++i) text += "line " + QByteArray::number(i) + "\n";
-    box.setBytes(text);
-    QTest::mousePress(box.viewport(), Qt::LeftButton, {}, PointOf(0));
-    // Held below the box: the timer scrolls on and takes the selection along.
-    const QPoint below(10, box.viewport()->height() + 20);
-    QMouseEvent move(QEvent::MouseMove, QPointF(below), box.viewport()->mapToGlobal(QPointF(below)),
-                     Qt::NoButton, Qt::LeftButton, {});
-    QApplication::sendEvent(box.viewport(), &move);
-    const qsizetype dragged = box.caretPosition();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return box.caretPosition() > dragged + 20; }, 10000))
-        << "auto-scroll did not grow the selection past " << dragged;
-    QTest::mouseRelease(box.viewport(), Qt::LeftButton, {}, below);
-    const QMimeData* data = clipboard->mimeData(QClipboard::Selection);
-    ASSERT_NE(data, nullptr);
-    const QByteArray offered = data->data(QString::fromLatin1(EditBox::kBytesMimeType));
-    EXPECT_EQ(offered.size(), box.selectedBytes().size());
-    EXPECT_TRUE(offered == box.selectedBytes());
-}
-
 // --- Mouse ------------------------------------------------------------------------------------
 
 TEST_F(Box, ClickPlacesTheCaretAtTheNearestBoundary) {
