@@ -149,7 +149,7 @@ void EditBox::setBytes(const QByteArray& bytes) {
     m_preedit.clear();
     keepOfferedSelection();
     AccessibleTextChange told(*this, 0, m_model->size(), bytes.size());
-    if (!m_model->setBytes(bytes)) return;
+    m_model->replaceAll(bytes);
     m_layouts.clear();
     m_desiredX = -1;
     m_scrollX = 0;
