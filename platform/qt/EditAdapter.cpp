@@ -2,7 +2,6 @@
 
 #include <QAbstractScrollArea>
 #include <QScrollBar>
-#include <cstring>
 
 namespace platform {
 
@@ -44,13 +43,13 @@ CString EditAdapter::text() const {
 }
 
 void EditAdapter::getText(CString& into) const {
-    const QByteArray bytes = m_edit ? m_edit->bytes() : QByteArray();
-    const int length = static_cast<int>(bytes.size());
+    const int length = m_edit ? static_cast<int>(m_edit->byteCount()) : 0;
     // Into the storage the member already has when it is large enough; otherwise the old text
     // goes before the new storage comes, so the text is never held by the box and twice over.
+    // Copied from the box's blocks as they lie: no array of the whole text is made on the way.
     if (length > into.GetLength()) into = CString();
     char* p = into.GetBufferSetLength(length);
-    if (length > 0) std::memcpy(p, bytes.constData(), static_cast<std::size_t>(length));
+    if (length > 0) m_edit->copyBytes(0, length, p);
     into.ReleaseBuffer(length);
 }
 

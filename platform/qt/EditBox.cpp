@@ -139,18 +139,19 @@ EditBox::~EditBox() = default;
 
 QByteArray EditBox::bytes() const { return m_doc->buffer().all(); }
 
-bool EditBox::holds(QByteArrayView bytes) const {
-    const GapBuffer& buffer = m_doc->buffer();
-    if (bytes.size() != buffer.size()) return false;
-    if (bytes.isEmpty()) return true;  // a view of nothing may have no data pointer for memcmp
-    const QByteArray held = buffer.all();
-    return std::memcmp(held.constData(), bytes.constData(),
-                       static_cast<std::size_t>(bytes.size())) == 0;
+bool EditBox::holds(QByteArrayView bytes) const { return m_doc->holds(bytes); }
+
+qint64 EditBox::byteCount() const { return m_doc->size(); }
+
+qint64 EditBox::copyBytes(qint64 pos, qint64 length, char* into) const {
+    return m_doc->buffer().copyTo(pos, length, into);
 }
+
+QByteArray EditBox::bytesIn(qint64 pos, qint64 length) const { return m_doc->mid(pos, length); }
 
 void EditBox::setBytes(const QByteArray& bytes) {
     if (holds(bytes)) return;
-    const GapBuffer& buffer = m_doc->buffer();
+    const ChunkIndex& buffer = m_doc->buffer();
     m_preedit.clear();
     keepOfferedSelection();
     m_undo.push_back({0, bytes.size(), buffer.all(), m_caret, m_anchor, false, true});
@@ -261,10 +262,8 @@ ChunkLayout& EditBox::layoutOf(const ChunkIndex::Place& place) const {
         layout = it->second.get();
     }
     const auto width = static_cast<float>(layout->width());
-    if (!chunk.exact || chunk.width != width) {
-        m_doc->setExactWidth(place, width);
+    if ((!chunk.exact || chunk.width != width) && m_doc->setExactWidth(place, width))
         m_widthsChanged = true;
-    }
     return *layout;
 }
 
