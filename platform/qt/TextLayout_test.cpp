@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 #include <QTest>
 #include <QTextBoundaryFinder>
 
@@ -685,6 +687,39 @@ TEST(EditBoxCodec, AnotherCodePageDrawsTheSameBytesAndRefusesWhatItCannotHold) {
     QTest::keyClick(&box, Qt::Key_Q);
     EXPECT_EQ(box.bytes(), Bytes("a\xE3q\x81\x82z"));
     box.setCodec(platform::Utf8Codec());
+}
+
+// EUC-JP: a lone B0 put in before a line of 亜 leaves every caret stop where a box set to the
+// same bytes at once has it.
+TEST(EditBoxCodec, AnEditedEucJpLineHasTheCaretStopsOfTheSameBytesSetAtOnce) {
+    const QByteArray line = QByteArray("\xB0\xA1").repeated(1000);
+    platform::EditBox edited, fresh;
+    for (platform::EditBox* box : {&edited, &fresh}) {
+        box->resize(300, 60);
+        box->setCodec(platform::EucJpCodec());
+    }
+    edited.setBytes(line);
+    auto* data = new QMimeData;
+    data->setData(QString::fromLatin1(platform::EditBox::kBytesMimeType), "\xB0");
+    QApplication::clipboard()->setMimeData(data);
+    edited.setSelection(0, 0);
+    edited.paste();
+    ASSERT_EQ(edited.bytes(), "\xB0" + line);
+    fresh.setBytes("\xB0" + line);
+    auto stops = [](platform::EditBox& box) {
+        std::vector<qsizetype> out;
+        box.setSelection(0, 0);
+        for (qsizetype last = -1; box.caretPosition() != last;) {
+            last = box.caretPosition();
+            out.push_back(last);
+            QTest::keyClick(&box, Qt::Key_Right);
+        }
+        return out;
+    };
+    const std::vector<qsizetype> got = stops(edited), want = stops(fresh);
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(want.back(), 2001);
+    for (platform::EditBox* box : {&edited, &fresh}) box->setCodec(platform::Utf8Codec());
 }
 
 }  // namespace
