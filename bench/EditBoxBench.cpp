@@ -1,18 +1,24 @@
 // What a person waits for in an edit box holding one long line (the encoded form is always one
 // line): setting the text, a keystroke, Backspace, Ctrl+End and a click, each until the box has
-// repainted. Offscreen; sizes in bytes of the line.
+// repainted; a keystroke also with a screen reader listening. Offscreen (then the screen reader is
+// a listener of the benchmark's own) or on X with the accessibility bus (QT_QPA_PLATFORM=xcb,
+// QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 under dbus-run-session); sizes in bytes of the line.
 #include <benchmark/benchmark.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QWindow>
 
+#include <fstream>
 #include <random>
+#include <string>
 
 #include "platform/Testing.h"
 #include "platform/qt/EditBox.h"
+#include "platform/qt/EditBoxAccessible.h"
 
 namespace pt = platform::testing;
 using platform::EditBox;
@@ -93,6 +99,32 @@ void BM_KeystrokeInTheMiddle(benchmark::State& state) {
     }
 }
 
+// What a screen reader takes from each event, and what it asks after a keystroke to speak it:
+// the caret and the characters around it.
+int g_told = 0;
+void Hear(QAccessibleEvent* e) {
+    if (auto* t = dynamic_cast<QAccessibleTextInsertEvent*>(e)) g_told += int(t->textInserted().size());
+    if (auto* t = dynamic_cast<QAccessibleTextRemoveEvent*>(e)) g_told += int(t->textRemoved().size());
+}
+
+void BM_KeystrokeInTheMiddleWithAScreenReader(benchmark::State& state) {
+    if (!QAccessible::isActive()) platform::ListenWithoutBridge(Hear);
+    Fixture f(state.range(0));
+    f.box.setSelection(state.range(0) / 2, state.range(0) / 2);
+    f.box.viewport()->repaint();
+    QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(&f.box)->textInterface();
+    qint64 heard = 0;
+    for (auto _ : state) {
+        Key(f.box, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        const int caret = text->cursorPosition();
+        heard += text->text(caret - 1, caret + 1).size();
+        Key(f.box, Qt::Key_Backspace);
+        heard += text->cursorPosition();
+    }
+    benchmark::DoNotOptimize(heard);
+    platform::ListenWithoutBridge(nullptr);
+}
+
 void BM_CtrlEndAndCtrlHome(benchmark::State& state) {
     Fixture f(state.range(0));
     for (auto _ : state) {
@@ -130,15 +162,115 @@ void BM_ScrollAcross(benchmark::State& state) {
     }
 }
 
+// Resident memory of the process now, in megabytes.
+double ResidentMB() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * 4096 / (1 << 20);
+}
+
+// A box holding only its own copy of a line of the given size (the line made for it is gone).
+struct WholeFixture {
+    explicit WholeFixture(qint64 bytes) {
+        Show(box);
+        box.setFocus();
+        box.setBytes(EncodedLine(bytes));
+        box.viewport()->repaint();
+    }
+    EditBox box;
+};
+
+// Whole-text edits, each timed alone until the box has repainted: a key typed over Ctrl+A,
+// Delete of everything, and the undo of each. Their cost should not follow the text's length.
+void BM_TypeOverAll(benchmark::State& state) {
+    WholeFixture f(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Key(f.box, Qt::Key_A, Qt::ControlModifier);
+        state.ResumeTiming();
+        Key(f.box, Qt::Key_B, Qt::NoModifier, QStringLiteral("b"));
+        state.PauseTiming();
+        Key(f.box, Qt::Key_Z, Qt::ControlModifier);
+        state.ResumeTiming();
+    }
+}
+
+void BM_DeleteAll(benchmark::State& state) {
+    WholeFixture f(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Key(f.box, Qt::Key_A, Qt::ControlModifier);
+        state.ResumeTiming();
+        Key(f.box, Qt::Key_Delete);
+        state.PauseTiming();
+        Key(f.box, Qt::Key_Z, Qt::ControlModifier);
+        state.ResumeTiming();
+    }
+}
+
+void BM_UndoDeleteAll(benchmark::State& state) {
+    WholeFixture f(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Key(f.box, Qt::Key_A, Qt::ControlModifier);
+        Key(f.box, Qt::Key_Delete);
+        state.ResumeTiming();
+        Key(f.box, Qt::Key_Z, Qt::ControlModifier);
+    }
+}
+
+void BM_RedoDeleteAll(benchmark::State& state) {
+    WholeFixture f(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Key(f.box, Qt::Key_A, Qt::ControlModifier);
+        Key(f.box, Qt::Key_Delete);
+        Key(f.box, Qt::Key_Z, Qt::ControlModifier);
+        state.ResumeTiming();
+        Key(f.box, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        state.PauseTiming();
+        Key(f.box, Qt::Key_Z, Qt::ControlModifier);
+        state.ResumeTiming();
+    }
+}
+
+// What the process keeps after Ctrl+A, Delete: the undo step holds the old text, and the
+// emptied box should give its own buffer back.
+void BM_DeleteAllMemory(benchmark::State& state) {
+    const double base = ResidentMB();
+    WholeFixture f(state.range(0));
+    for (auto _ : state) {
+        state.counters["held_MB"] = ResidentMB() - base;
+        Key(f.box, Qt::Key_A, Qt::ControlModifier);
+        Key(f.box, Qt::Key_Delete);
+        state.counters["after_delete_MB"] = ResidentMB() - base;
+        state.counters["undo_keeps_MB"] = static_cast<double>(state.range(0)) / (1 << 20);
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_TypeOverAll)->Arg(300'000'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DeleteAll)->Arg(300'000'000)->Arg(200'000'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_UndoDeleteAll)->Arg(300'000'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RedoDeleteAll)->Arg(300'000'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DeleteAllMemory)->Arg(200'000'000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SetBytes)
     ->Arg(30'000'000)
     ->Arg(300'000'000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 BENCHMARK(BM_KeystrokeAtTheEnd)->Arg(3'000'000)->Arg(30'000'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_KeystrokeInTheMiddle)->Arg(3'000'000)->Arg(30'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeystrokeInTheMiddle)
+    ->Arg(3'000'000)
+    ->Arg(30'000'000)
+    ->Arg(60'000'000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeystrokeInTheMiddleWithAScreenReader)
+    ->Arg(3'000'000)
+    ->Arg(60'000'000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CtrlEndAndCtrlHome)->Arg(30'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClickInTheMiddle)->Arg(30'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScrollAcross)->Arg(30'000'000)->Unit(benchmark::kMillisecond);

@@ -26,7 +26,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-ipafont-gothic)
 # Qt's Wayland platform, so that the window opens on a Wayland desktop too; an X11-only system
-# does without it.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-wayland)
+# does without it. The colour emoji face, so that emoji and flags in the boxes show as pictures
+# rather than as empty boxes or the monochrome outlines of a text face.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, fonts-noto-color-emoji")
 
 include(CPack)

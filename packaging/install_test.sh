@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # CI, as root: builds the Debian package, checks it with lintian, installs it with apt, checks that
-# the system's font matching is unchanged, starts the installed program in an X server of its own,
-# checks that its window shows and that Alt+F4 ends it, and removes the package again. It changes
-# the system, so CTest does not run it.
+# the installed program has no run path and that the system's font matching is unchanged, starts
+# the installed program in an X server of its own, checks that its window shows and that Alt+F4
+# ends it, and removes the package again. It changes the system, so CTest does not run it.
 # Usage: packaging/install_test.sh [build-dir]    (default: build-install-test)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,7 +15,7 @@ fail() {
 step() { echo "== $*"; }
 
 [ "$(id -u)" -eq 0 ] || fail "it installs a package, so it must run as root"
-for tool in cmake cpack ninja apt-get Xvfb xdotool fc-match lintian; do
+for tool in cmake cpack ninja apt-get Xvfb xdotool fc-match lintian readelf; do
     command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
 # Removing at the end would take away a copy someone installed on purpose.
@@ -65,6 +65,10 @@ installed=1
 (cd "$build" && DEBIAN_FRONTEND=noninteractive apt-get install -y "./$deb")
 [ -x /usr/bin/quorvel ] || fail "/usr/bin/quorvel is not there after the install"
 [ -f /usr/share/man/man1/quorvel.1.gz ] || fail "the manual page is not installed"
+# A packaged program finds its libraries where the system keeps them, through no run path.
+if readelf -d /usr/bin/quorvel | grep -E '\((RUNPATH|RPATH)\)'; then
+    fail "/usr/bin/quorvel carries a run path"
+fi
 # The aliases are there for whoever wants them; other programs' font matching stays as it was.
 [ -f /usr/share/fontconfig/conf.avail/30-quorvel-fonts.conf ] || fail "the font aliases are missing"
 [ ! -e /etc/fonts/conf.d/30-quorvel-fonts.conf ] || fail "the package switched the aliases on"

@@ -18,6 +18,9 @@ inline constexpr ResourceType RT_GROUP_ICON = ResourceType::GroupIcon;
 
 // The string that names the application, where the program's string table has one.
 inline constexpr UINT AFX_IDS_APP_TITLE = 0xE000;
+// The name screen readers give the caption icon that opens the system menu; without one in the
+// program's string table the platform names it itself.
+inline constexpr UINT AFX_IDS_SYSTEM_MENU = 0xE001;
 
 struct StringResource {
     UINT nID;

@@ -23,6 +23,7 @@ constexpr StringResource kStrings[] = {
     {IDS_ENCODED, "%ほげ形式"},
     {IDS_PLAIN, "テキスト"},
     {AFX_IDS_APP_TITLE, "Quorvel"},
+    {AFX_IDS_SYSTEM_MENU, "ウィンドウ メニュー"},
 };
 
 // The standard size and the small one, of at most 16 colours each, then the larger pictures drawn

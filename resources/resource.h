@@ -27,7 +27,8 @@ namespace resource_ids {
 // Identifiers that share a name space must differ: templates, strings and the icon among
 // themselves, and the controls of one dialog among themselves.
 constexpr UINT kResources[] = {IDD_ABOUTBOX, IDS_ABOUTBOX, IDD_CONVERTER_DIALOG, IDR_MAINFRAME,
-                               IDS_ENCODED,  IDS_PLAIN,    AFX_IDS_APP_TITLE};
+                               IDS_ENCODED,  IDS_PLAIN,    AFX_IDS_APP_TITLE,
+                               AFX_IDS_SYSTEM_MENU};
 constexpr int kConverterControls[] = {IDOK, IDCANCEL, IDC_ENCODED, IDC_PLAIN};
 
 template <class T, std::size_t N>

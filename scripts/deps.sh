@@ -30,7 +30,8 @@ BUILD_PACKAGES+=(librsvg2-bin libxcb1-dev)
 # What the test suite needs on top: GoogleTest, an X server and the tools that drive it.
 TEST_PACKAGES=(libgtest-dev libgmock-dev xvfb xauth xdotool xclip x11-utils imagemagick python3
                desktop-file-utils appstream dpkg-dev binutils
-               locales)  # the ja_JP sources and charmaps that localedef makes test locales from
+               locales  # the ja_JP sources and charmaps that localedef makes test locales from
+               fonts-noto-color-emoji)  # the package's recommended emoji face, drawn in colour
 # The desktop around the window: a window manager, a Wayland compositor and Qt's platform for it,
 # a dark GTK theme, the accessibility bus and its Python client, and the packager's checkers.
 TEST_PACKAGES+=(openbox weston qt6-wayland qt6-gtk-platformtheme dbus-daemon at-spi2-core

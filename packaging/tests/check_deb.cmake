@@ -49,12 +49,15 @@ foreach(package fonts-ipafont-gothic libqt6widgets6 libqt6gui6 libqt6core6)
         message(FATAL_ERROR "Depends lacks ${package}: ${depends}")
     endif()
 endforeach()
-# Qt's Wayland platform comes along wherever recommended packages are installed, as by default.
+# Qt's Wayland platform and the colour emoji face come along wherever recommended packages are
+# installed, as by default.
 run(recommends dpkg-deb -f ${debs} Recommends)
 string(STRIP "${recommends}" recommends)
-if(NOT recommends MATCHES "(^|[ ,])qt6-wayland([ ,(]|$)")
-    message(FATAL_ERROR "Recommends lacks qt6-wayland: ${recommends}")
-endif()
+foreach(package qt6-wayland fonts-noto-color-emoji)
+    if(NOT recommends MATCHES "(^|[ ,])${package}([ ,(]|$)")
+        message(FATAL_ERROR "Recommends lacks ${package}: ${recommends}")
+    endif()
+endforeach()
 
 # dpkg-deb -c lists like tar -tv: mode owner/group size date time ./path [-> target].
 run(listing dpkg-deb -c ${debs})

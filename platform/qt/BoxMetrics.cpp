@@ -1,7 +1,9 @@
 #include "platform/qt/BoxMetrics.h"
 
 #include <QChar>
+#include <QFontDatabase>
 #include <QFontInfo>
+#include <QStringList>
 
 #include <cmath>
 
@@ -27,11 +29,39 @@ bool ZeroWidth(char32_t ch) {
             return false;
     }
 }
+// Colour emoji faces Debian packages, the one the package recommends first.
+const char* const kColourEmojiFamilies[] = {"Noto Color Emoji", "Twemoji", "Twitter Color Emoji",
+                                            "JoyPixels"};
+
+// Only behind a face that is installed: behind a generic name ("Sans Serif") the emoji face would
+// be the first one found and draw every character it has, digits included.
+QFont WithColourEmoji(const QFont& font) {
+    QStringList families = font.families();
+    if (families.isEmpty()) families << font.family();
+    if (!QFontDatabase::hasFamily(families.first())) return font;
+    for (const char* name : kColourEmojiFamilies) {
+        const QString family = QString::fromLatin1(name);
+        if (!QFontDatabase::hasFamily(family)) continue;
+        if (families.contains(family)) return font;
+        families << family;
+        QFont withEmoji = font;
+        withEmoji.setFamilies(families);
+        return withEmoji;
+    }
+    return font;
+}
 }  // namespace
 
 BoxMetrics::BoxMetrics(const QFont& font)
-    : m_font(font), m_markFont(font), m_metrics(font), m_bmp(0x10000, -1.0f) {
+    : m_font(font),
+      m_textFont(WithColourEmoji(font)),
+      m_markFont(font),
+      m_metrics(m_textFont),
+      m_bmp(0x10000, -1.0f) {
     m_markFont.setPointSizeF(std::max(1.0, QFontInfo(font).pointSizeF() * 0.75));
+    // Small print in a box of its own: bold, so that its strokes come out solid and keep their
+    // contrast instead of fading into the face.
+    m_markFont.setWeight(QFont::Bold);
     m_lineHeight = std::ceil(m_metrics.height());
     m_ascent = m_metrics.ascent();
     m_tabWidth = std::max(1.0, m_metrics.horizontalAdvance(QLatin1Char(' ')) * kTabColumns);

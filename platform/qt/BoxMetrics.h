@@ -17,7 +17,11 @@ class BoxMetrics {
 public:
     explicit BoxMetrics(const QFont& font);
 
+    // The font the box was given, and the one its text is shaped and drawn in: the same with a
+    // colour emoji face (where one is installed) ahead of the system's fallbacks, which would
+    // otherwise find a monochrome emoji in a text face first.
     const QFont& font() const { return m_font; }
+    const QFont& textFont() const { return m_textFont; }
     const QFont& markFont() const { return m_markFont; }
     double lineHeight() const { return m_lineHeight; }
     double ascent() const { return m_ascent; }
@@ -45,6 +49,7 @@ private:
     double otherAdvance(char32_t ch) const;
 
     QFont m_font;
+    QFont m_textFont;
     QFont m_markFont;
     QFontMetricsF m_metrics;
     double m_lineHeight;

@@ -8,11 +8,15 @@
 #include <cmath>
 
 #include "platform/qt/BoxMetrics.h"
+#include "platform/qt/Contrast.h"
 #include "platform/qt/TextCodec.h"
 
 namespace platform {
 
 namespace {
+
+// The contrast of a mark's label against its face: 7:1, as for small text.
+constexpr double kMarkLabelContrast = 7.0;
 
 WordClass ClassOf(char32_t ch) {
     if (ch == ' ' || ch == '\t' || ch == 0x3000) return WordClass::Space;
@@ -58,7 +62,7 @@ ChunkLayout::ChunkLayout(const char* bytes, qint32 length, const TextCodec& code
 
     auto flush = [&](qint32 at) {
         if (run.isEmpty()) return;
-        auto layout = Shape(run, metrics.font());
+        auto layout = Shape(run, metrics.textFont());
         const QTextLine line = layout->lineAt(0);
         Item item{Kind::Text, runStart, at - runStart, x, line.horizontalAdvance(), 0, 0, {}};
         item.layout = static_cast<int>(m_layouts.size());
@@ -97,7 +101,7 @@ ChunkLayout::ChunkLayout(const char* bytes, qint32 length, const TextCodec& code
             underline.start = 0;
             underline.length = static_cast<int>(preedit.text.size());
             underline.format.setFontUnderline(true);
-            auto layout = Shape(preedit.text, metrics.font(), {underline});
+            auto layout = Shape(preedit.text, metrics.textFont(), {underline});
             const QTextLine line = layout->lineAt(0);
             m_preeditCaretX =
                 x + line.cursorToX(std::clamp(preedit.cursor, 0, int(preedit.text.size())));
@@ -221,8 +225,11 @@ void ChunkLayout::draw(QPainter& painter, double x, double y, qint32 selFrom, qi
                 path.addRoundedRect(box, 3, 3);
                 painter.save();
                 painter.setRenderHint(QPainter::Antialiasing);
-                painter.fillPath(path, selected ? highlightedText : text);
-                painter.setPen(selected ? highlight : base);
+                // The label is small print: it keeps more contrast against the face than body
+                // text needs, whatever the palette's selection colours are.
+                const QColor face = selected ? highlightedText : text;
+                painter.fillPath(path, face);
+                painter.setPen(ReadableOn(selected ? highlight : base, face, kMarkLabelContrast));
                 painter.setFont(m_metrics.markFont());
                 painter.drawText(box, Qt::AlignCenter, BoxMetrics::MarkLabel(item.mark));
                 painter.restore();

@@ -21,7 +21,12 @@
 #include <algorithm>
 #include <string_view>
 
+#include "platform/CString.h"
 #include "platform/Menu.h"
+#include "platform/Resources.h"
+#include "platform/qt/CaptionPainter.h"
+#include "platform/qt/Contrast.h"
+#include "platform/qt/DevicePixels.h"
 #include "platform/qt/Utf8.h"
 
 namespace platform {
@@ -33,28 +38,6 @@ constexpr int kIconSize = 16;     // device-independent pixels, whatever the scr
 constexpr int kCaptionPad = 3;    // above and below the taller of icon and text
 constexpr int kIconGap = 4;       // between icon and text, and text and close box
 constexpr int kKeyboardStep = 8;  // pixels per arrow key while moving by keyboard
-
-// The caption takes the desktop's colours, as a window the desktop decorates would: the
-// selection colours while the window is active, the window's own colours, a shade off the client
-// area, while it is not. Light and dark palettes alike keep text and close box readable.
-QColor mix(const QColor& a, const QColor& b, qreal bShare) {
-    const qreal aShare = 1.0 - bShare;
-    return QColor::fromRgbF(static_cast<float>(a.redF() * aShare + b.redF() * bShare),
-                            static_cast<float>(a.greenF() * aShare + b.greenF() * bShare),
-                            static_cast<float>(a.blueF() * aShare + b.blueF() * bShare));
-}
-
-QColor captionBackground(const QPalette& palette, bool active) {
-    if (active) return palette.color(QPalette::Active, QPalette::Highlight);
-    return mix(palette.color(QPalette::Inactive, QPalette::Window),
-               palette.color(QPalette::Inactive, QPalette::WindowText), 0.12);
-}
-
-QColor captionForeground(const QPalette& palette, bool active) {
-    if (active) return palette.color(QPalette::Active, QPalette::HighlightedText);
-    return mix(palette.color(QPalette::Inactive, QPalette::WindowText),
-               captionBackground(palette, false), 0.25);
-}
 
 // A plain QWidget window is a nameless "filler" to screen readers; a dialog's frame is a dialog,
 // and the application's own window a frame, named as the window manager names it.
@@ -79,25 +62,41 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QColor fg = captionForeground(palette(), window()->isActiveWindow());
-        if (isDown() || underMouse()) {
-            QColor shade = fg;
-            shade.setAlpha(isDown() ? 96 : 48);
-            painter.fillRect(rect(), shade);
-        }
-        // A path in device-independent units: Qt draws it at the screen's own resolution, so the
-        // cross stays sharp at any scale instead of being a stretched bitmap.
-        const qreal inset = height() * 0.3;
-        const QRectF cross = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
-        QPainterPath path;
-        path.moveTo(cross.topLeft());
-        path.lineTo(cross.bottomRight());
-        path.moveTo(cross.topRight());
-        path.lineTo(cross.bottomLeft());
-        painter.strokePath(path,
-                           QPen(fg, std::max(1.5, height() / 10.0), Qt::SolidLine, Qt::RoundCap));
+        PaintCloseGlyph(painter, rect(), CaptionColoursOf(palette(), window()->isActiveWindow()),
+                        underMouse(), isDown());
     }
+};
+
+// The caption icon, a button only to screen readers: their Press opens the system menu as F10
+// does. The mouse goes through it to the caption bar, which tells a press from a double click.
+class DialogFrame::IconButton : public QAbstractButton {
+public:
+    IconButton(DialogFrame* frame, QWidget* parent) : QAbstractButton(parent), m_frame(frame) {
+        setFocusPolicy(Qt::NoFocus);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        CString name;
+        setAccessibleName(name.LoadString(AFX_IDS_SYSTEM_MENU) && !name.IsEmpty()
+                              ? FromUtf8(name.View())
+                              : QStringLiteral("ウィンドウ メニュー"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (m_frame->m_icon.isNull()) return;
+        QPainter painter(this);
+        // The picture made for the surface's own pixel ratio (QIcon::paint would go by the
+        // application's), so the icon is drawn from the closest size, not stretched.
+        const QPaintDevice* surface =
+            painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
+        const qreal dpr = surface ? surface->devicePixelRatioF() : devicePixelRatioF();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const bool active = m_frame->isActiveWindow();
+        painter.drawPixmap(rect(), m_frame->m_icon.pixmap(size(), dpr, active ? QIcon::Normal
+                                                                              : QIcon::Disabled));
+    }
+
+private:
+    DialogFrame* m_frame;
 };
 
 // The caption bar only paints and reports the mouse; the frame decides what a gesture means.
@@ -111,32 +110,12 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        const bool active = m_frame->isActiveWindow();
-        painter.fillRect(rect(), captionBackground(palette(), active));
-
-        const QRect iconRect = m_frame->captionIconRect();
-        if (!m_frame->m_icon.isNull()) {
-            // The picture made for the surface's own pixel ratio (QIcon::paint would go by the
-            // application's), so the icon is drawn from the closest size, not stretched.
-            const QPaintDevice* surface =
-                painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
-            const qreal dpr = surface ? surface->devicePixelRatioF() : devicePixelRatioF();
-            painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            painter.drawPixmap(iconRect,
-                               m_frame->m_icon.pixmap(iconRect.size(), dpr,
-                                                      active ? QIcon::Normal : QIcon::Disabled));
-        }
-
-        const int textLeft = iconRect.right() + 1 + kIconGap;
+        const CaptionColours colours = CaptionColoursOf(palette(), m_frame->isActiveWindow());
+        PaintCaptionBackground(painter, rect(), colours);
+        const int textLeft = m_frame->captionIconRect().right() + 1 + kIconGap;
         const int textRight = m_frame->m_closeButton->geometry().left() - kIconGap;
-        if (textRight > textLeft && !m_frame->m_text.isEmpty()) {
-            const QRect textRect(textLeft, 0, textRight - textLeft, height());
-            const QString shown =
-                fontMetrics().elidedText(m_frame->m_text, Qt::ElideRight, textRect.width());
-            painter.setPen(captionForeground(palette(), active));
-            painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                             shown);
-        }
+        PaintCaptionText(painter, QRect(textLeft, 0, textRight - textLeft, height()),
+                         m_frame->m_text, fontMetrics(), colours);
     }
 
     void mousePressEvent(QMouseEvent* event) override {
@@ -182,16 +161,24 @@ DialogFrame::DialogFrame(QWidget* owner, WindowKind kind)
     : QWidget(owner, (kind == WindowKind::Application ? Qt::Window : Qt::Dialog) |
                          Qt::FramelessWindowHint),
       m_caption(new CaptionBar(this)),
+      m_iconButton(new IconButton(this, m_caption)),
       m_closeButton(new CloseButton(m_caption)),
       m_client(new QWidget(this)) {
     static const bool accessibleFrames = (QAccessible::installFactory(FrameAccessible), true);
     (void)accessibleFrames;
     m_client->setAutoFillBackground(true);
     connect(m_closeButton, &QAbstractButton::clicked, this, [this] { postSysCommand(SC_CLOSE); });
+    connect(m_iconButton, &QAbstractButton::clicked, this,
+            [this] { popupSystemMenu(MenuAnchor::Icon, {}, true); });
 
     // Window managers usually take these two keys themselves; without one, the frame answers.
     auto* menuKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
     connect(menuKey, &QShortcut::activated, this,
+            [this] { popupSystemMenu(MenuAnchor::Icon, {}, true); });
+    // F10 is no window manager's, so it reaches the menu wherever Alt+Space is taken. The boxes
+    // let it through, as they do every key that types nothing and edits nothing.
+    auto* menuKeyOfOurOwn = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(menuKeyOfOurOwn, &QShortcut::activated, this,
             [this] { popupSystemMenu(MenuAnchor::Icon, {}, true); });
     auto* closeKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F4), this);
     connect(closeKey, &QShortcut::activated, this, [this] { postSysCommand(SC_CLOSE); });
@@ -204,7 +191,7 @@ DialogFrame::~DialogFrame() { endKeyboardMove(false); }
 
 void DialogFrame::setCaptionIcon(const QIcon& icon) {
     m_icon = icon;
-    m_caption->update();
+    m_iconButton->update();
 }
 
 void DialogFrame::setCaptionText(const QString& text) {
@@ -237,6 +224,8 @@ QWidget* DialogFrame::captionBar() const { return m_caption; }
 
 QAbstractButton* DialogFrame::closeButton() const { return m_closeButton; }
 
+QAbstractButton* DialogFrame::iconButton() const { return m_iconButton; }
+
 QRect DialogFrame::captionIconRect() const {
     return QRect(kCaptionPad + 1, (captionHeight() - kIconSize) / 2, kIconSize, kIconSize);
 }
@@ -266,6 +255,7 @@ void DialogFrame::layoutChildren() {
     const int inner = std::max(0, width() - 2 * kBorder);
     const int caption = captionHeight();
     m_caption->setGeometry(kBorder, kBorder, inner, caption);
+    m_iconButton->setGeometry(captionIconRect());
     const int side = std::max(0, caption - 4);
     m_closeButton->setGeometry(inner - side - 2, (caption - side) / 2, side, side);
     m_client->setGeometry(kBorder, kBorder + caption, inner,
@@ -276,17 +266,10 @@ void DialogFrame::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QPalette& pal = palette();
     painter.fillRect(rect(), pal.window());
-    // A raised edge inside a dark outline, so the window stands off whatever lies behind it.
-    const QRect outer = rect().adjusted(0, 0, -1, -1);
-    painter.setPen(pal.color(QPalette::Shadow));
-    painter.drawRect(outer);
-    const QRect edge = outer.adjusted(1, 1, -1, -1);
-    painter.setPen(pal.color(QPalette::Light));
-    painter.drawLine(edge.topLeft(), edge.topRight());
-    painter.drawLine(edge.topLeft(), edge.bottomLeft());
-    painter.setPen(pal.color(QPalette::Mid));
-    painter.drawLine(edge.bottomLeft(), edge.bottomRight());
-    painter.drawLine(edge.topRight(), edge.bottomRight());
+    // An outline a shade darker (or lighter) than the window, so that it stands off whatever lies
+    // behind it, on whole device pixels at any scale.
+    DevicePixels(painter, rect())
+        .frame(painter, Mix(pal.color(QPalette::Window), pal.color(QPalette::WindowText), 0.4));
 }
 
 void DialogFrame::resizeEvent(QResizeEvent*) { layoutChildren(); }
@@ -296,6 +279,7 @@ void DialogFrame::changeEvent(QEvent* event) {
         case QEvent::ActivationChange:
             if (!isActiveWindow()) endKeyboardMove(false);
             m_caption->update();
+            m_iconButton->update();
             m_closeButton->update();
             break;
         case QEvent::FontChange:

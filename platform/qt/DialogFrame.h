@@ -4,7 +4,7 @@
 // Window managers give a program no way to add entries to their window menu, yet the program
 // appends an About entry to its system menu. So the dialog's window asks for no decoration and
 // draws its own: a thin border, a caption bar (small icon, text, close box) and a system menu built
-// from the window's CMenu. It behaves the same under any window manager and under none at all, and
+// from the window's CMenu, opened by the icon, a right click on the caption, Alt+Space or F10. It behaves the same under any window manager and under none at all, and
 // looks like the desktop's own decorations: the caption takes the palette's colours (active and
 // inactive, light or dark) and the desktop's title font.
 //
@@ -81,6 +81,8 @@ public:
 
     QWidget* captionBar() const;
     QAbstractButton* closeButton() const;
+    // The caption icon as screen readers see it: a push button whose Press opens the system menu.
+    QAbstractButton* iconButton() const;
     // The caption icon's place, in captionBar() coordinates.
     QRect captionIconRect() const;
 
@@ -100,6 +102,7 @@ protected:
 private:
     class CaptionBar;
     class CloseButton;
+    class IconButton;
 
     int captionHeight() const;
     void followDesktopFont();
@@ -125,6 +128,7 @@ private:
     QString m_text;
     const CMenu* m_systemMenu = nullptr;
     CaptionBar* m_caption = nullptr;
+    IconButton* m_iconButton = nullptr;
     CloseButton* m_closeButton = nullptr;
     QWidget* m_client = nullptr;
     QSize m_clientSize;

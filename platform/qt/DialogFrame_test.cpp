@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -24,6 +26,10 @@
 #include <vector>
 
 #include "platform/Menu.h"
+#include "platform/Resources.h"
+#include "platform/qt/CaptionPainter.h"
+#include "platform/qt/Contrast.h"
+#include "platform/qt/EditBox.h"
 
 namespace {
 
@@ -67,6 +73,11 @@ protected:
     }
 
     void TearDown() override { closePopups(); }
+
+public:
+    bool focusInBox = true;  // false where an opener meant to press its key in a box and could not
+
+protected:
 
     QPoint captionTextPoint() const {
         const QRect icon = frame.captionIconRect();
@@ -280,42 +291,82 @@ QPalette lightPalette() {
     return p;
 }
 
-TEST_F(DialogFrameTest, CaptionTakesThePalettesColoursAndStaysReadable) {
+// The most contrast any pixel of rect (device pixels) has against background: a stroke's core.
+double inkContrast(const QImage& image, QRect rect, QColor background) {
+    double most = 1;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            most = std::max(most, platform::ContrastRatio(image.pixelColor(x, y), background));
+    return most;
+}
+
+TEST_F(DialogFrameTest, CaptionInTheDesktopsNeutralColoursAndReadable) {
     QWidget other;  // takes the activation away, to see the inactive caption
     other.resize(50, 50);
     for (const auto& [name, palette] :
          {std::pair{"light", lightPalette()}, {"dark", darkPalette()}}) {
         SCOPED_TRACE(name);
         frame.setPalette(palette);
-        QColor backgrounds[2];
+        const QColor window = palette.color(QPalette::Window);
+        double textContrast[2] = {};
         for (const bool active : {true, false}) {
             SCOPED_TRACE(active ? "active" : "inactive");
-            QWidget* window = active ? static_cast<QWidget*>(&frame) : &other;
-            window->show();
-            window->activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+            QWidget* focus = active ? static_cast<QWidget*>(&frame) : &other;
+            focus->show();
+            focus->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(focus));
             const QImage image = paintedCaption(frame, 1);
             const QRect icon = frame.captionIconRect();
             const QColor background = image.pixelColor(icon.right() + 2, 1);
-            backgrounds[active] = background;
-            if (active) {
-                EXPECT_EQ(background, palette.color(QPalette::Active, QPalette::Highlight));
-            } else {
-                // A shade off the window's own colour, as the desktop's inactive windows are.
-                const QRect point(icon.right() + 2, 1, 1, 1);
-                EXPECT_LE(
-                    farthestFrom(image, point, palette.color(QPalette::Inactive, QPalette::Window)),
-                    40);
-            }
-            EXPECT_NE(background, palette.color(QPalette::Window)) << "stands off the client area";
-            const QRect text(icon.right() + 4, 0, 60, image.height());
-            EXPECT_GE(farthestFrom(image, text, background), 100) << "caption text";
+            // A shade of the window colour, not the selection's: it stands off the client area
+            // and stays next to the window manager's grey title bars.
+            EXPECT_NE(background, window);
+            EXPECT_LE(farthestFrom(image, QRect(icon.right() + 2, 1, 1, 1), window), 24);
+            EXPECT_GE(farthestFrom(image, QRect(icon.right() + 2, 1, 1, 1),
+                                   palette.color(QPalette::Highlight)),
+                      60);
+            const QRect text(icon.right() + 4, 0, 60, image.height() - 1);
+            textContrast[active] = inkContrast(image, text, background);
+            EXPECT_GE(textContrast[active], 4.5) << "caption text";
             const QRect close = frame.closeButton()->geometry();
-            EXPECT_GE(farthestFrom(image, close, background), 100) << "close box";
+            EXPECT_GE(inkContrast(image, close, background), 4.5) << "close box";
+            // The hairline between caption and client area.
+            const QColor hairline = image.pixelColor(icon.right() + 2, image.height() - 1);
+            EXPECT_GE(farthestFrom(image, QRect(icon.right() + 2, image.height() - 1, 1, 1),
+                                   background),
+                      30);
+            EXPECT_NE(hairline, window);
+            std::printf("%s %s: caption %s, text contrast %.1f:1\n", name,
+                        active ? "active" : "inactive",
+                        background.name().toLatin1().constData(), textContrast[active]);
         }
-        EXPECT_NE(backgrounds[0], backgrounds[1]);
+        EXPECT_LT(textContrast[false], textContrast[true] - 0.5) << "inactive text is dimmed";
         frame.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    }
+}
+
+TEST(CaptionColours, TextReadableOnAnyPalette) {
+    struct Case {
+        const char* name;
+        QColor window, text;
+    };
+    const Case cases[] = {
+        {"light", QColor(0xF6, 0xF5, 0xF4), QColor(0x2E, 0x34, 0x36)},
+        {"dark", QColor(0x35, 0x35, 0x35), QColor(0xEE, 0xEE, 0xEC)},
+        {"text as the window", QColor(0x80, 0x80, 0x80), QColor(0x80, 0x80, 0x80)},
+        {"faint text", QColor(Qt::white), QColor(0xCC, 0xCC, 0xCC)},
+        {"black on black", QColor(Qt::black), QColor(Qt::black)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QPalette palette;
+        palette.setColor(QPalette::Window, c.window);
+        palette.setColor(QPalette::WindowText, c.text);
+        for (const bool active : {true, false}) {
+            const platform::CaptionColours colours = platform::CaptionColoursOf(palette, active);
+            EXPECT_GE(platform::ContrastRatio(colours.text, colours.background), 4.5) << active;
+        }
     }
 }
 
@@ -382,6 +433,7 @@ TEST_P(SystemMenuOpens, WithTheCMenuEntries) {
     }
     EXPECT_EQ(menu->activeAction() == menu->actions()[0], GetParam().firstSelected);
     EXPECT_TRUE(commands.empty());
+    EXPECT_TRUE(focusInBox) << "the box did not take the focus; F10 was not pressed in a box";
 }
 
 const Opener kOpeners[] = {
@@ -398,10 +450,57 @@ const Opener kOpeners[] = {
     {"AltSpace",
      [](DialogFrameTest&, DialogFrame& f) { QTest::keyClick(&f, Qt::Key_Space, Qt::AltModifier); },
      true, true},
+    // A box has the focus, as it mostly has; F10 types and edits nothing, so the box lets it by.
+    {"F10FromABox",
+     [](DialogFrameTest& t, DialogFrame& f) {
+         auto* box = new platform::EditBox(f.client());
+         box->setGeometry(10, 10, 200, 80);
+         box->show();
+         box->setFocus();
+         t.focusInBox = box->hasFocus();
+         QTest::keyClick(box, Qt::Key_F10);
+     },
+     true, true},
+    {"IconPressedByAScreenReader",
+     [](DialogFrameTest&, DialogFrame& f) {
+         QAccessibleInterface* icon = QAccessible::queryAccessibleInterface(f.iconButton());
+         ASSERT_NE(icon, nullptr);
+         ASSERT_NE(icon->actionInterface(), nullptr);
+         icon->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+         // The button plays its click out, as a button pressed by a screen reader does.
+         QTRY_VERIFY_WITH_TIMEOUT(activePopupMenu() != nullptr, 2000);
+     },
+     true, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Gestures, SystemMenuOpens, ::testing::ValuesIn(kOpeners),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DialogFrame, CaptionIconIsAPushButtonNamedByTheStringTable) {
+    struct Case {
+        const char* table;  // the string table's entry, or none
+        const char* name;
+    };
+    const Case cases[] = {{nullptr, "ウィンドウ メニュー"},
+                          {"システム メニュー", "システム メニュー"},
+                          {"", "ウィンドウ メニュー"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table ? c.table : "(no entry)");
+        const StringResource strings[] = {{AFX_IDS_SYSTEM_MENU, c.table}};
+        const ResourceModule module = {{}, c.table ? std::span(strings) : std::span(strings, 0), {}};
+        AfxResourceModuleRegistrar laidOver(&module);
+        DialogFrame frame;
+        QAccessibleInterface* icon = QAccessible::queryAccessibleInterface(frame.iconButton());
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->role(), QAccessible::Button);
+        EXPECT_EQ(icon->text(QAccessible::Name), QString::fromUtf8(c.name));
+        ASSERT_NE(icon->actionInterface(), nullptr);
+        EXPECT_TRUE(icon->actionInterface()->actionNames().contains(
+            QAccessibleActionInterface::pressAction()));
+        EXPECT_EQ(frame.iconButton()->focusPolicy(), Qt::NoFocus) << "Tab must not stop on it";
+        EXPECT_EQ(frame.iconButton()->geometry(), frame.captionIconRect());
+    }
+}
 
 TEST_F(DialogFrameTest, AccessKeyInTheOpenMenuChoosesTheEntry) {
     QTest::keyClick(&frame, Qt::Key_Space, Qt::AltModifier);

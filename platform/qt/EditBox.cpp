@@ -1,6 +1,5 @@
 #include "platform/qt/EditBox.h"
 
-#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -18,11 +17,11 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstring>
 
 #include "platform/qt/BoxMetrics.h"
 #include "platform/qt/ChunkLayout.h"
 #include "platform/qt/EditBoxAccessible.h"
+#include "platform/qt/EditModel.h"
 #include "platform/qt/RawSelection.h"
 #include "platform/qt/TextCodec.h"
 #include "platform/qt/TextDocument.h"
@@ -61,9 +60,6 @@ constexpr std::size_t kLayoutCache = 2048;
 constexpr int kWordLimit = 4096;
 // The horizontal scroll bar counts in pixels up to this; beyond it in larger units.
 constexpr double kScrollRange = 1e9;
-// Bytes the undo history may hold beyond the size of the text itself: enough for any typing, and
-// for the text a conversion replaced, but never a pile of earlier large texts.
-constexpr qint64 kUndoBytes = 64 << 20;
 // Bytes on either side of the caret that an input method sees.
 constexpr qint64 kSurrounding = 512;
 
@@ -83,7 +79,7 @@ public:
     }
     // Called before the box's text changes: what was selected stays on offer.
     void keep() {
-        if (!m_kept && m_box) m_kept = m_box->m_doc->buffer().mid(m_from, m_to - m_from);
+        if (!m_kept && m_box) m_kept = m_box->m_model->bytesIn(m_from, m_to);
     }
 
     QStringList formats() const override {
@@ -98,7 +94,7 @@ protected:
         if (m_kept)
             bytes = *m_kept;
         else if (m_box)
-            bytes = m_box->m_doc->buffer().mid(m_from, m_to - m_from);
+            bytes = m_box->m_model->bytesIn(m_from, m_to);
         if (type == QLatin1String(EditBox::kBytesMimeType) || !m_box) return bytes;
         if (!formats().contains(type)) return {};
         return m_box->codec().toUtf8(bytes);
@@ -115,7 +111,7 @@ EditBox::EditBox(QWidget* parent)
     : QAbstractScrollArea(parent),
       m_codec(&Utf8Codec()),
       m_metrics(std::make_unique<BoxMetrics>(font())),
-      m_doc(std::make_unique<TextDocument>(m_codec, m_metrics.get())) {
+      m_model(std::make_unique<EditModel>(m_codec, m_metrics.get())) {
     InstallEditBoxAccessibility();
     setAttribute(Qt::WA_InputMethodEnabled);
     setAcceptDrops(true);
@@ -137,46 +133,50 @@ EditBox::~EditBox() = default;
 
 // --- Bytes --------------------------------------------------------------------------------------
 
-QByteArray EditBox::bytes() const { return m_doc->buffer().all(); }
+QByteArray EditBox::bytes() const { return m_model->bytes(); }
 
-bool EditBox::holds(QByteArrayView bytes) const { return m_doc->holds(bytes); }
+bool EditBox::holds(QByteArrayView bytes) const { return m_model->holds(bytes); }
 
-qint64 EditBox::byteCount() const { return m_doc->size(); }
+qsizetype EditBox::caretPosition() const { return static_cast<qsizetype>(m_model->caret()); }
+qsizetype EditBox::anchorPosition() const { return static_cast<qsizetype>(m_model->anchor()); }
+bool EditBox::hasSelectedBytes() const { return m_model->hasSelection(); }
+bool EditBox::isUndoAvailable() const { return m_model->canUndo(); }
+bool EditBox::isRedoAvailable() const { return m_model->canRedo(); }
+const TextDocument& EditBox::doc() const { return m_model->document(); }
+
+qint64 EditBox::byteCount() const { return m_model->size(); }
 
 qint64 EditBox::copyBytes(qint64 pos, qint64 length, char* into) const {
-    return m_doc->buffer().copyTo(pos, length, into);
+    return m_model->document().buffer().copyTo(pos, length, into);
 }
 
-QByteArray EditBox::bytesIn(qint64 pos, qint64 length) const { return m_doc->mid(pos, length); }
+QByteArray EditBox::bytesIn(qint64 pos, qint64 length) const {
+    return m_model->bytesIn(pos, pos + std::max<qint64>(length, 0));
+}
 
 void EditBox::setBytes(const QByteArray& bytes) {
     if (holds(bytes)) return;
-    const ChunkIndex& buffer = m_doc->buffer();
     m_preedit.clear();
     keepOfferedSelection();
-    m_undo.push_back({0, bytes.size(), buffer.all(), m_caret, m_anchor, false, true});
-    m_redo.clear();
-    m_doc->setBytes(bytes);
-    trimUndo();
+    AccessibleTextChange told(*this, 0, m_model->size(), bytes.size());
+    if (!m_model->setBytes(bytes)) return;
     m_layouts.clear();
-    m_caret = m_anchor = 0;
     m_desiredX = -1;
     m_scrollX = 0;
     textChanged(0, 0, 0);
+    told.done();
+    notifyAccessibility();
     verticalScrollBar()->setValue(0);
     ensureCaretVisible();
 }
 
-QByteArray EditBox::selectedBytes() const {
-    const qint64 from = std::min(m_caret, m_anchor), to = std::max(m_caret, m_anchor);
-    return m_doc->buffer().mid(from, to - from);
-}
+QByteArray EditBox::selectedBytes() const { return m_model->selectedBytes(); }
 
 void EditBox::setBoxFont(const QFont& font) {
     // Measured first, so that the font change the widget then sees finds nothing left to do.
     m_metrics = std::make_unique<BoxMetrics>(font);
     setFont(font);
-    m_doc->relayout(m_codec, m_metrics.get());
+    m_model->relayout(m_codec, m_metrics.get());
     m_layouts.clear();
     m_preeditLayout.reset();
     updateScrollBars();
@@ -186,18 +186,23 @@ void EditBox::setBoxFont(const QFont& font) {
 QFont EditBox::boxFont() const { return m_metrics->font(); }
 
 void EditBox::setCodec(const TextCodec& codec) {
+    // The same bytes read differently: to a screen reader, the whole text changes.
+    AccessibleTextChange told(*this, 0, m_model->size(), m_model->size());
     m_codec = &codec;
-    m_doc->relayout(m_codec, m_metrics.get());
+    m_model->relayout(m_codec, m_metrics.get());
     m_layouts.clear();
     m_preeditLayout.reset();
     // The caret stays on a boundary of the new code page's clusters.
-    const qint64 caret = m_caret, anchor = m_anchor;
+    const qint64 caret = m_model->caret(), anchor = m_model->anchor();
     auto snap = [this](qint64 pos) {
         const qint64 before = previousCluster(nextCluster(pos));
         return before <= pos ? before : previousCluster(pos);
     };
-    m_caret = snap(caret);
-    m_anchor = anchor == caret ? m_caret : snap(anchor);
+    const qint64 snapped = snap(caret);
+    m_model->setSelection(anchor == caret ? snapped : snap(anchor), snapped);
+    ++m_revision;
+    told.done();
+    notifyAccessibility();
     updateScrollBars();
     ensureCaretVisible();
     viewport()->update();
@@ -209,39 +214,36 @@ void EditBox::setReadOnly(bool readOnly) {
 }
 
 void EditBox::setSelection(qsizetype anchor, qsizetype caret) {
-    const qint64 size = m_doc->size();
-    m_anchor = std::clamp<qint64>(anchor, 0, size);
-    m_caret = std::clamp<qint64>(caret, 0, size);
+    m_model->setSelection(anchor, caret);
     m_desiredX = -1;
     ensureCaretVisible();
     offerPrimarySelection();
-    notifyAccessibility(false);
+    notifyAccessibility();
     viewport()->update();
 }
 
 void EditBox::selectAll() {
-    m_anchor = 0;
-    m_caret = m_doc->size();
+    m_model->setSelection(0, m_model->size());
     ensureCaretVisible();
     offerPrimarySelection();
-    notifyAccessibility(false);
+    notifyAccessibility();
     viewport()->update();
 }
 
 // --- Layout -------------------------------------------------------------------------------------
 
 ChunkLayout& EditBox::layoutOf(const ChunkIndex::Place& place) const {
-    const Chunk& chunk = m_doc->index().chunk(place);
+    const Chunk& chunk = doc().index().chunk(place);
     const qint32 content = chunk.bytes - chunk.eol;
-    const bool preedit = !m_preedit.isEmpty() && m_caret >= place.start &&
-                         m_caret <= place.start + content &&
-                         m_doc->index().byPosition(m_caret).chunk == place.chunk;
+    const bool preedit = !m_preedit.isEmpty() && m_model->caret() >= place.start &&
+                         m_model->caret() <= place.start + content &&
+                         doc().index().byPosition(m_model->caret()).chunk == place.chunk;
     ChunkLayout* layout = nullptr;
     if (preedit) {
         if (!m_preeditLayout || m_preeditChunk != place.start) {
             QByteArray scratch;
-            const char* p = m_doc->buffer().span(place.start, content, scratch);
-            ChunkLayout::Preedit inline_{static_cast<qint32>(m_caret - place.start), m_preedit,
+            const char* p = doc().buffer().span(place.start, content, scratch);
+            ChunkLayout::Preedit inline_{static_cast<qint32>(m_model->caret() - place.start), m_preedit,
                                          m_preeditCursor};
             m_preeditLayout =
                 std::make_unique<ChunkLayout>(p, content, *m_codec, *m_metrics, &inline_);
@@ -253,7 +255,7 @@ ChunkLayout& EditBox::layoutOf(const ChunkIndex::Place& place) const {
         if (it == m_layouts.end() || it->second->length() != content) {
             if (m_layouts.size() > kLayoutCache) m_layouts.clear();
             QByteArray scratch;
-            const char* p = m_doc->buffer().span(place.start, content, scratch);
+            const char* p = doc().buffer().span(place.start, content, scratch);
             it = m_layouts
                      .insert_or_assign(place.start, std::make_unique<ChunkLayout>(
                                                         p, content, *m_codec, *m_metrics))
@@ -262,24 +264,24 @@ ChunkLayout& EditBox::layoutOf(const ChunkIndex::Place& place) const {
         layout = it->second.get();
     }
     const auto width = static_cast<float>(layout->width());
-    if ((!chunk.exact || chunk.width != width) && m_doc->setExactWidth(place, width))
+    if ((!chunk.exact || chunk.width != width) && m_model->setExactWidth(place, width))
         m_widthsChanged = true;
     return *layout;
 }
 
 double EditBox::xInLine(qint64 pos) const {
-    const ChunkIndex& index = m_doc->index();
+    const ChunkIndex& index = doc().index();
     const ChunkIndex::Place place = index.byPosition(pos);
     const ChunkIndex::Place start = index.byLine(place.line);
     const ChunkLayout& layout = layoutOf(place);
     const auto rel = static_cast<qint32>(std::min<qint64>(pos - place.start, layout.length()));
-    if (!m_preedit.isEmpty() && pos == m_caret && place.start == m_preeditChunk)
+    if (!m_preedit.isEmpty() && pos == m_model->caret() && place.start == m_preeditChunk)
         return place.x - start.x + layout.preeditCaretX();
     return place.x - start.x + layout.xOf(rel);
 }
 
 qint64 EditBox::positionInLine(qint64 line, double x) const {
-    const ChunkIndex& index = m_doc->index();
+    const ChunkIndex& index = doc().index();
     const ChunkIndex::Place place = index.byX(line, x);
     const ChunkIndex::Place start = index.byLine(line);
     const ChunkLayout& layout = layoutOf(place);
@@ -287,7 +289,7 @@ qint64 EditBox::positionInLine(qint64 line, double x) const {
 }
 
 qint64 EditBox::positionAt(const QPoint& p) const {
-    const qint64 lines = m_doc->index().lineCount();
+    const qint64 lines = doc().index().lineCount();
     const double row = std::floor((p.y() - kMargin) / m_metrics->lineHeight());
     const qint64 line =
         std::clamp<qint64>(firstLine() + static_cast<qint64>(std::max(-1e12, row)), 0, lines - 1);
@@ -295,7 +297,7 @@ qint64 EditBox::positionAt(const QPoint& p) const {
 }
 
 qint64 EditBox::nextCluster(qint64 pos) const {
-    const ChunkIndex& index = m_doc->index();
+    const ChunkIndex& index = doc().index();
     const ChunkIndex::Place place = index.byPosition(pos);
     const Chunk& chunk = index.chunk(place);
     const qint64 content = chunk.bytes - chunk.eol;
@@ -304,12 +306,12 @@ qint64 EditBox::nextCluster(qint64 pos) const {
         const qint32 next = layoutOf(place).nextStop(static_cast<qint32>(rel));
         return place.start + (next < 0 ? content : next);
     }
-    return chunk.eol > 0 ? place.start + chunk.bytes : std::min(pos, m_doc->size());
+    return chunk.eol > 0 ? place.start + chunk.bytes : std::min(pos, doc().size());
 }
 
 qint64 EditBox::previousCluster(qint64 pos) const {
     if (pos <= 0) return 0;
-    const ChunkIndex& index = m_doc->index();
+    const ChunkIndex& index = doc().index();
     ChunkIndex::Place place = index.byPosition(pos);
     qint64 rel = pos - place.start;
     if (rel == 0) {
@@ -327,13 +329,13 @@ qint64 EditBox::previousCluster(qint64 pos) const {
 
 qint64 EditBox::previousCharacter(qint64 pos) const {
     const qint64 cluster = previousCluster(pos);
-    const ChunkIndex& index = m_doc->index();
+    const ChunkIndex& index = doc().index();
     const ChunkIndex::Place place = index.byPosition(cluster);
     const Chunk& chunk = index.chunk(place);
     if (cluster >= place.start + chunk.bytes - chunk.eol) return cluster;  // a line end
     // The cluster's last character, read forwards from its start.
     QByteArray scratch;
-    const char* p = m_doc->buffer().span(cluster, pos - cluster, scratch);
+    const char* p = doc().buffer().span(cluster, pos - cluster, scratch);
     const char* end = p + (pos - cluster);
     qint64 last = cluster;
     for (const char* q = p; q < end;) {
@@ -344,7 +346,7 @@ qint64 EditBox::previousCharacter(qint64 pos) const {
 }
 
 int EditBox::classAt(qint64 pos) const {
-    const ChunkIndex& index = m_doc->index();
+    const ChunkIndex& index = doc().index();
     const ChunkIndex::Place place = index.byPosition(pos);
     const Chunk& chunk = index.chunk(place);
     if (pos - place.start >= chunk.bytes - chunk.eol) return -1;  // a line end
@@ -352,7 +354,7 @@ int EditBox::classAt(qint64 pos) const {
 }
 
 qint64 EditBox::nextWord(qint64 pos) const {
-    const qint64 size = m_doc->size();
+    const qint64 size = doc().size();
     if (pos >= size) return size;
     const int start = classAt(pos);
     if (start < 0) return nextCluster(pos);
@@ -391,7 +393,7 @@ std::pair<qint64, qint64> EditBox::wordAt(qint64 pos) const {
         if (classAt(before) != cls) break;
         from = before;
     }
-    const qint64 size = m_doc->size();
+    const qint64 size = doc().size();
     while (to < size && classAt(to) == cls && ++steps < 2 * kWordLimit) to = nextCluster(to);
     return {from, to};
 }
@@ -400,32 +402,19 @@ std::pair<qint64, qint64> EditBox::wordAt(qint64 pos) const {
 
 void EditBox::replaceBytes(qint64 pos, qint64 removed, const QByteArray& bytes, bool typing) {
     if (removed == 0 && bytes.isEmpty()) return;
-    Edit* last = m_undo.empty() ? nullptr : &m_undo.back();
-    // Typing joins the step before it, except that a word after white space starts a new one.
-    auto white = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-    const bool joins = typing && removed == 0 && last && last->typing &&
-                       last->pos + last->length == pos && m_caret == pos && m_anchor == pos &&
-                       pos > 0 && !(white(m_doc->buffer().at(pos - 1)) && !white(bytes.front()));
-    if (joins) {
-        last->length += bytes.size();
-    } else {
-        m_undo.push_back(
-            {pos, bytes.size(), m_doc->buffer().mid(pos, removed), m_caret, m_anchor, typing});
-        if (removed > (1 << 20)) trimUndo();
-    }
-    m_redo.clear();
     keepOfferedSelection();
-    const TextDocument::Change change =
-        m_doc->replace(pos, removed, bytes.constData(), bytes.size());
-    m_caret = m_anchor = pos + bytes.size();
-    m_desiredX = -1;
-    textChanged(change.start, change.oldEnd, change.newEnd);
-    ensureCaretVisible();
+    AccessibleTextChange told(*this, pos, removed, bytes.size());
+    if (const std::optional<EditModel::Change> change =
+            m_model->replace(pos, removed, bytes, typing))
+        changed(*change, told);
 }
 
 void EditBox::replaceSelection(const QByteArray& bytes, bool typing) {
-    const qint64 from = std::min(m_caret, m_anchor), to = std::max(m_caret, m_anchor);
-    replaceBytes(from, to - from, bytes, typing && from == to);
+    keepOfferedSelection();
+    const qint64 from = m_model->selectionStart(), to = m_model->selectionEnd();
+    AccessibleTextChange told(*this, from, to - from, bytes.size());
+    if (const std::optional<EditModel::Change> change = m_model->replaceSelection(bytes, typing))
+        changed(*change, told);
 }
 
 void EditBox::insertText(const QByteArray& utf8, bool typing) {
@@ -438,55 +427,33 @@ void EditBox::insertText(const QByteArray& utf8, bool typing) {
     replaceSelection(*bytes, typing);
 }
 
-void EditBox::applyEdit(Edit& edit, std::vector<Edit>& opposite) {
-    keepOfferedSelection();
-    Edit back{edit.pos, edit.other.size(), {}, m_caret, m_anchor, false, edit.whole};
-    if (edit.whole) {
-        back.other = m_doc->buffer().all();
-        m_doc->setBytes(edit.other);
-        m_layouts.clear();
-        textChanged(0, 0, 0);
-    } else {
-        back.other = m_doc->buffer().mid(edit.pos, edit.length);
-        const TextDocument::Change change =
-            m_doc->replace(edit.pos, edit.length, edit.other.constData(), edit.other.size());
-        textChanged(change.start, change.oldEnd, change.newEnd);
-    }
-    const qint64 size = m_doc->size();
-    m_caret = std::min(edit.caret, size);
-    m_anchor = std::min(edit.anchor, size);
-    opposite.push_back(std::move(back));
+void EditBox::changed(const EditModel::Change& change, AccessibleTextChange& told) {
+    if (change.whole) m_layouts.clear();
+    textChanged(change.start, change.oldEnd, change.newEnd);
+    told.done();
+    notifyAccessibility();
     m_desiredX = -1;
     ensureCaretVisible();
 }
 
-void EditBox::trimUndo() {
-    qint64 held = 0;
-    for (const Edit& e : m_undo) held += e.other.size();
-    const qint64 allowed = std::max<qint64>(kUndoBytes, m_doc->size());
-    std::size_t drop = 0;
-    while (held > allowed && drop + 1 < m_undo.size()) held -= m_undo[drop++].other.size();
-    m_undo.erase(m_undo.begin(), m_undo.begin() + static_cast<std::ptrdiff_t>(drop));
-}
-
 void EditBox::undo() {
-    if (m_undo.empty() || m_readOnly) return;
-    Edit edit = std::move(m_undo.back());
-    m_undo.pop_back();
-    applyEdit(edit, m_redo);
-    // Redo puts the caret after the bytes it puts back, or at the start of a whole text.
-    Edit& redo = m_redo.back();
-    redo.caret = redo.anchor = redo.whole ? 0 : redo.pos + redo.other.size();
+    if (m_readOnly || !m_model->canUndo()) return;
+    keepOfferedSelection();
+    const EditModel::Pending next = m_model->pendingUndo();
+    AccessibleTextChange told(*this, next.pos, next.removed, next.inserted);
+    if (const std::optional<EditModel::Change> change = m_model->undo()) changed(*change, told);
 }
 
 void EditBox::redo() {
-    if (m_redo.empty() || m_readOnly) return;
-    Edit edit = std::move(m_redo.back());
-    m_redo.pop_back();
-    applyEdit(edit, m_undo);
+    if (m_readOnly || !m_model->canRedo()) return;
+    keepOfferedSelection();
+    const EditModel::Pending next = m_model->pendingRedo();
+    AccessibleTextChange told(*this, next.pos, next.removed, next.inserted);
+    if (const std::optional<EditModel::Change> change = m_model->redo()) changed(*change, told);
 }
 
 void EditBox::textChanged(qint64 start, qint64 oldEnd, qint64 newEnd) {
+    ++m_revision;
     if (oldEnd > start || newEnd > start) {
         // Layouts after the change moved with it; those inside it are gone.
         const qint64 delta = newEnd - oldEnd;
@@ -502,19 +469,16 @@ void EditBox::textChanged(qint64 start, qint64 oldEnd, qint64 newEnd) {
     m_preeditLayout.reset();
     updateScrollBars();
     restartBlink();
-    notifyAccessibility(true);
     viewport()->update();
 }
 
 void EditBox::moveCaret(qint64 pos, Move move, bool keepX) {
     if (!keepX) m_desiredX = -1;
-    m_caret = std::clamp<qint64>(pos, 0, m_doc->size());
-    if (move == Move::Keep) m_anchor = m_caret;
-    if (!m_undo.empty()) m_undo.back().typing = false;
+    m_model->moveCaret(pos, move == Move::Extend);
     ensureCaretVisible();
     restartBlink();
     if (move == Move::Extend) offerPrimarySelection();
-    notifyAccessibility(false);
+    notifyAccessibility();
     viewport()->update();
 }
 
@@ -604,7 +568,7 @@ void EditBox::paste() { pasteFrom(QClipboard::Clipboard); }
 void EditBox::offerPrimarySelection() {
     QClipboard* clipboard = QApplication::clipboard();
     if (!hasSelectedBytes() || !clipboard->supportsSelection()) return;
-    const qint64 from = std::min(m_caret, m_anchor), to = std::max(m_caret, m_anchor);
+    const qint64 from = std::min(m_model->caret(), m_model->anchor()), to = std::max(m_model->caret(), m_model->anchor());
     if (m_primary && clipboard->mimeData(QClipboard::Selection) == m_primary.data()) {
         m_primary->follow(from, to);
         return;
@@ -645,16 +609,16 @@ void EditBox::dropEvent(QDropEvent* e) {
         return;
     }
     qint64 at = positionAt(e->position().toPoint());
-    const qint64 from = std::min(m_caret, m_anchor), to = std::max(m_caret, m_anchor);
+    const qint64 from = std::min(m_model->caret(), m_model->anchor()), to = std::max(m_model->caret(), m_model->anchor());
     const bool ownMove = e->source() == this && e->dropAction() == Qt::MoveAction;
     if (ownMove) {
         if (at >= from && at <= to) return e->acceptProposedAction();
         replaceBytes(from, to - from, {});
         if (at > to) at -= to - from;
     }
-    m_caret = m_anchor = at;
+    m_model->setSelection(at, at);
     replaceBytes(at, 0, *bytes);
-    m_anchor = at;
+    m_model->setSelection(at, m_model->caret());
     e->acceptProposedAction();
     if (ownMove) e->setDropAction(Qt::CopyAction);  // the source's bytes are already gone
     setFocus();
@@ -679,7 +643,7 @@ std::unique_ptr<QMenu> EditBox::createEditMenu() {
         [this] { paste(); });
     add("削除(&D)", editable && selection, [this] { replaceSelection({}); });
     menu->addSeparator();
-    add("すべて選択(&A)", m_doc->size() > 0, [this] { selectAll(); });
+    add("すべて選択(&A)", doc().size() > 0, [this] { selectAll(); });
     return menu;
 }
 
@@ -748,14 +712,14 @@ void EditBox::keyPressEvent(QKeyEvent* e) {
                                                          Qt::AltModifier | Qt::MetaModifier);
     const bool ctrl = mods & Qt::ControlModifier;
     const Move move = (mods & Qt::ShiftModifier) ? Move::Extend : Move::Keep;
-    const qint64 line = m_doc->lineOf(m_caret);
-    const qint64 from = std::min(m_caret, m_anchor), to = std::max(m_caret, m_anchor);
+    const qint64 line = doc().lineOf(m_model->caret());
+    const qint64 from = std::min(m_model->caret(), m_model->anchor()), to = std::max(m_model->caret(), m_model->anchor());
     auto vertical = [&](qint64 lines) {
-        if (m_desiredX < 0) m_desiredX = xInLine(m_caret);
-        const qint64 target = std::clamp<qint64>(line + lines, 0, m_doc->index().lineCount() - 1);
+        if (m_desiredX < 0) m_desiredX = xInLine(m_model->caret());
+        const qint64 target = std::clamp<qint64>(line + lines, 0, doc().index().lineCount() - 1);
         const double x = m_desiredX;
         if (target == line && lines != 0)
-            moveCaret(lines < 0 ? m_doc->lineStart(line) : m_doc->lineEnd(line), move);
+            moveCaret(lines < 0 ? doc().lineStart(line) : doc().lineEnd(line), move);
         else
             moveCaret(positionInLine(target, x), move, /*keepX=*/true);
     };
@@ -763,10 +727,10 @@ void EditBox::keyPressEvent(QKeyEvent* e) {
     switch (e->key()) {
         case Qt::Key_Left:
             if (move == Move::Keep && from != to && !ctrl) return moveCaret(from, move);
-            return moveCaret(ctrl ? previousWord(m_caret) : previousCluster(m_caret), move);
+            return moveCaret(ctrl ? previousWord(m_model->caret()) : previousCluster(m_model->caret()), move);
         case Qt::Key_Right:
             if (move == Move::Keep && from != to && !ctrl) return moveCaret(to, move);
-            return moveCaret(ctrl ? nextWord(m_caret) : nextCluster(m_caret), move);
+            return moveCaret(ctrl ? nextWord(m_model->caret()) : nextCluster(m_model->caret()), move);
         case Qt::Key_Up:
             return vertical(-1);
         case Qt::Key_Down:
@@ -779,23 +743,23 @@ void EditBox::keyPressEvent(QKeyEvent* e) {
             return vertical(sign * page);
         }
         case Qt::Key_Home:
-            return moveCaret(ctrl ? 0 : m_doc->lineStart(line), move);
+            return moveCaret(ctrl ? 0 : doc().lineStart(line), move);
         case Qt::Key_End:
-            return moveCaret(ctrl ? m_doc->size() : m_doc->lineEnd(line), move);
+            return moveCaret(ctrl ? doc().size() : doc().lineEnd(line), move);
         case Qt::Key_Backspace:
             if (m_readOnly) return;
             if (from != to) return replaceSelection({});
-            if (m_caret == 0) return;
+            if (m_model->caret() == 0) return;
             {
-                const qint64 start = ctrl ? previousWord(m_caret) : previousCharacter(m_caret);
-                return replaceBytes(start, m_caret - start, {});
+                const qint64 start = ctrl ? previousWord(m_model->caret()) : previousCharacter(m_model->caret());
+                return replaceBytes(start, m_model->caret() - start, {});
             }
         case Qt::Key_Delete:
             if (m_readOnly) return;
             if (from != to) return replaceSelection({});
             {
-                const qint64 end = ctrl ? nextWord(m_caret) : nextCluster(m_caret);
-                return replaceBytes(m_caret, end - m_caret, {});
+                const qint64 end = ctrl ? nextWord(m_model->caret()) : nextCluster(m_model->caret());
+                return replaceBytes(m_model->caret(), end - m_model->caret(), {});
             }
         case Qt::Key_Return:
         case Qt::Key_Enter:
@@ -842,7 +806,7 @@ void EditBox::inputMethodEvent(QInputMethodEvent* e) {
             const int to = std::clamp(from + e->replacementLength(), from, int(around.text.size()));
             const qint64 a = around.start + around.text.left(from).toUtf8().size();
             const qint64 b = a + around.text.mid(from, to - from).toUtf8().size();
-            m_anchor = a, m_caret = b;
+            m_model->setSelection(a, b);
         }
         if (!e->commitString().isEmpty())
             insertText(e->commitString().toUtf8(), /*typing=*/false);
@@ -861,41 +825,72 @@ void EditBox::inputMethodEvent(QInputMethodEvent* e) {
 }
 
 std::pair<qint64, qint64> EditBox::textWindow(qint64 radius) const {
-    const ChunkIndex& index = m_doc->index();
-    const qint64 line = m_doc->lineOf(m_caret);
-    const qint64 lineStart = m_doc->lineStart(line), lineEnd = m_doc->lineEnd(line);
-    // Whole chunks, so that the text starts at a character.
-    const qint64 start = index.byPosition(std::max(lineStart, m_caret - radius)).start;
-    ChunkIndex::Place last = index.byPosition(std::min(lineEnd, m_caret + radius));
-    const qint64 end = std::min(lineEnd, last.start + index.chunk(last).bytes);
-    return {std::max(start, lineStart), std::max(end, std::max(start, lineStart))};
+    return m_model->textWindow(radius);
 }
 
-EditBox::Surrounding EditBox::surrounding() const {
-    const auto [start, end] = textWindow(kSurrounding);
-    Surrounding out;
-    out.start = start;
-    QByteArray scratch;
-    const char* p = m_doc->buffer().span(out.start, end - out.start, scratch);
-    const char* stop = p + (end - out.start);
-    const qint64 anchor = std::clamp(m_anchor, out.start, end);
-    for (const char* q = p;;) {
-        const qint64 at = out.start + (q - p);
-        if (at == m_caret) out.caret = static_cast<int>(out.text.size());
-        if (at == anchor) out.anchor = static_cast<int>(out.text.size());
-        if (q >= stop) break;
-        const TextCodec::Char c = m_codec->next(q, stop);
-        if (c.ch == TextCodec::kNotText)
-            out.text.append(QChar(0xFFFD));
-        else if (c.ch < 0x10000)
-            out.text.append(QChar(static_cast<char16_t>(c.ch)));
-        else
-            out.text.append(QChar(QChar::highSurrogate(c.ch))),
-                out.text.append(QChar(QChar::lowSurrogate(c.ch)));
-        q += c.length;
-    }
-    return out;
+qint64 EditBox::textSize() const { return m_model->size(); }
+
+const char* EditBox::span(qint64 pos, qint64 length, QByteArray& scratch) const {
+    const qint64 size = m_model->size();
+    pos = std::clamp<qint64>(pos, 0, size);
+    return doc().buffer().span(pos, std::clamp<qint64>(length, 0, size - pos), scratch);
 }
+
+qint64 EditBox::pieceStart(qint64 pos) const {
+    return doc().index().byPosition(std::clamp<qint64>(pos, 0, m_model->size())).start;
+}
+
+qint64 EditBox::pieceEnd(qint64 pos) const {
+    const qint64 size = m_model->size();
+    if (pos >= size) return size;
+    const ChunkIndex::Place place = doc().index().byPosition(std::max<qint64>(pos, 0));
+    return std::min(size, place.start + doc().index().chunk(place).bytes);
+}
+
+QRect EditBox::characterRect(qint64 pos) const {
+    pos = std::clamp<qint64>(pos, 0, m_model->size());
+    const qint64 line = doc().lineOf(pos);
+    const double left = xInLine(pos);
+    const qint64 next = nextCluster(pos);
+    const bool inLine = next > pos && pos < doc().lineEnd(line);
+    const double height = m_metrics->lineHeight();
+    const double right = inLine ? xInLine(next) : left + height / 3;
+    const double y = static_cast<double>(line - firstLine()) * height + kMargin;
+    const double x = left - m_scrollX + kMargin;
+    // Far along a long line the pixels leave int's range: clamped rather than overflowed.
+    auto px = [](double v) {
+        return static_cast<int>(std::clamp(std::floor(v), -1e9, 1e9));
+    };
+    const QPoint origin = viewport()->pos();
+    return QRect(QPoint(origin.x() + px(x), origin.y() + px(y)),
+                 QPoint(origin.x() + px(x + std::max(1.0, right - left)) - 1,
+                        origin.y() + px(y + height) - 1));
+}
+
+qint64 EditBox::positionAtPoint(const QPoint& point) const {
+    return positionAt(point - viewport()->pos());
+}
+
+void EditBox::replaceRange(qint64 from, qint64 to, const QByteArray& bytes) {
+    if (m_readOnly) return;
+    const qint64 size = m_model->size();
+    from = std::clamp<qint64>(from, 0, size);
+    to = std::clamp<qint64>(to, from, size);
+    if (from == to && bytes.isEmpty()) return;
+    const qint64 added = bytes.size() - (to - from);
+    auto moved = [&](qint64 p) { return p <= from ? p : p >= to ? p + added : from + bytes.size(); };
+    const qint64 caret = moved(m_model->caret()), anchor = moved(m_model->anchor());
+    const int top = verticalScrollBar()->value();
+    const double across = m_scrollX;
+    replaceBytes(from, to - from, bytes);
+    m_model->setSelection(anchor, caret);
+    verticalScrollBar()->setValue(top);
+    setScrollX(across);
+    notifyAccessibility();
+    viewport()->update();
+}
+
+EditBox::Surrounding EditBox::surrounding() const { return m_model->surrounding(kSurrounding); }
 
 QVariant EditBox::inputMethodQuery(Qt::InputMethodQuery query) const {
     switch (query) {
@@ -951,15 +946,14 @@ void EditBox::mousePressEvent(QMouseEvent* e) {
     if (now - m_tripleClickTime < QApplication::doubleClickInterval() &&
         (p - m_tripleClickPoint).manhattanLength() < QApplication::startDragDistance()) {
         // A third click: the whole line with its line end.
-        const qint64 line = m_doc->lineOf(pos);
-        m_anchor = m_doc->lineStart(line);
-        m_caret =
-            line + 1 < m_doc->index().lineCount() ? m_doc->lineStart(line + 1) : m_doc->size();
+        const qint64 line = doc().lineOf(pos);
+        m_model->setSelection(doc().lineStart(line), m_model->caret());
         m_tripleClickTime = 0;
-        moveCaret(m_caret, Move::Extend);
+        moveCaret(line + 1 < doc().index().lineCount() ? doc().lineStart(line + 1) : doc().size(),
+                  Move::Extend);
         return;
     }
-    const qint64 from = std::min(m_caret, m_anchor), to = std::max(m_caret, m_anchor);
+    const qint64 from = std::min(m_model->caret(), m_model->anchor()), to = std::max(m_model->caret(), m_model->anchor());
     if (from != to && pos >= from && pos < to && !(e->modifiers() & Qt::ShiftModifier)) {
         m_dragCandidate = true;
         m_pressPoint = p;
@@ -976,7 +970,7 @@ void EditBox::mouseMoveEvent(QMouseEvent* e) {
         m_dragCandidate = false;
         auto* drag = new QDrag(this);
         drag->setMimeData(mimeFor(selectedBytes()));
-        const qint64 from = std::min(m_caret, m_anchor), to = std::max(m_caret, m_anchor);
+        const qint64 from = std::min(m_model->caret(), m_model->anchor()), to = std::max(m_model->caret(), m_model->anchor());
         const Qt::DropAction action = drag->exec(
             m_readOnly ? Qt::CopyAction : Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
         if (action == Qt::MoveAction && !m_readOnly) replaceBytes(from, to - from, {});
@@ -1005,7 +999,7 @@ void EditBox::mouseDoubleClickEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton) return;
     const QPoint p = e->position().toPoint();
     const auto [from, to] = wordAt(positionAt(p));
-    m_anchor = from;
+    m_model->setSelection(from, m_model->caret());
     m_tripleClickTime = QDateTime::currentMSecsSinceEpoch();
     m_tripleClickPoint = p;
     m_selecting = false;
@@ -1049,8 +1043,8 @@ void EditBox::timerEvent(QTimerEvent* e) {
         if (p.y() > r.bottom()) verticalScrollBar()->setValue(verticalScrollBar()->value() + 1);
         if (p.x() < r.left()) setScrollX(m_scrollX - m_metrics->lineHeight() * 2);
         if (p.x() > r.right()) setScrollX(m_scrollX + m_metrics->lineHeight() * 2);
-        m_caret = positionAt(p);
-        viewport()->update();
+        // The selection grows as the text scrolls under the pointer: offered and told as any.
+        moveCaret(positionAt(p), Move::Extend);
         return;
     }
     QAbstractScrollArea::timerEvent(e);
@@ -1087,8 +1081,8 @@ void EditBox::changeEvent(QEvent* e) {
 }
 
 QRect EditBox::caretRect() const {
-    const qint64 line = m_doc->lineOf(m_caret);
-    const double x = xInLine(m_caret) - m_scrollX + kMargin;
+    const qint64 line = doc().lineOf(m_model->caret());
+    const double x = xInLine(m_model->caret()) - m_scrollX + kMargin;
     const double y = (line - firstLine()) * m_metrics->lineHeight() + kMargin;
     const QPoint origin = viewport()->pos();
     return QRect(origin.x() + static_cast<int>(std::floor(x)), origin.y() + static_cast<int>(y), 2,
@@ -1105,7 +1099,7 @@ int EditBox::visibleLines() const {
 qint64 EditBox::firstLine() const { return verticalScrollBar()->value(); }
 
 void EditBox::updateScrollBars() {
-    const qint64 lines = m_doc->index().lineCount();
+    const qint64 lines = doc().index().lineCount();
     const int visible = visibleLines();
     QScrollBar* down = verticalScrollBar();
     down->setRange(0, static_cast<int>(std::clamp<qint64>(lines - visible, 0, INT_MAX)));
@@ -1115,7 +1109,7 @@ void EditBox::updateScrollBars() {
     // The bar counts whole units and the view may go as far as its maximum, so that the value
     // stands at the maximum exactly when the line's end is in view.
     const double view = std::max(1, viewport()->width() - 2 * kMargin);
-    const double range = std::max(0.0, m_doc->maxWidth() + 2 - view);
+    const double range = std::max(0.0, doc().maxWidth() + 2 - view);
     m_scrollUnit = range > kScrollRange ? range / kScrollRange : 1.0;
     const int maximum = static_cast<int>(std::ceil(range / m_scrollUnit));
     QScrollBar* across = horizontalScrollBar();
@@ -1138,7 +1132,7 @@ void EditBox::setScrollX(double x) {
 }
 
 void EditBox::ensureCaretVisible() {
-    const qint64 line = m_doc->lineOf(m_caret);
+    const qint64 line = doc().lineOf(m_model->caret());
     QScrollBar* down = verticalScrollBar();
     const int visible = visibleLines();
     if (line < down->value())
@@ -1146,7 +1140,7 @@ void EditBox::ensureCaretVisible() {
     else if (line >= down->value() + visible)
         down->setValue(static_cast<int>(line - visible + 1));
 
-    const double x = xInLine(m_caret);
+    const double x = xInLine(m_model->caret());
     if (m_widthsChanged) updateScrollBars();
     const double view = std::max(1, viewport()->width() - 2 * kMargin - 2);
     if (x < m_scrollX)
@@ -1171,13 +1165,13 @@ void EditBox::paintEvent(QPaintEvent*) {
                                                     : QPalette::Inactive;
     const QPalette pal = palette();
     painter.fillRect(viewport()->rect(), pal.color(group, QPalette::Base));
-    const ChunkIndex& index = m_doc->index();
+    const ChunkIndex& index = doc().index();
     const double lineHeight = m_metrics->lineHeight();
     const double width = viewport()->width();
     const qint64 top = firstLine();
     const qint64 lines = index.lineCount();
-    const qint64 selFrom = std::min(m_caret, m_anchor), selTo = std::max(m_caret, m_anchor);
-    painter.setFont(m_metrics->font());
+    const qint64 selFrom = std::min(m_model->caret(), m_model->anchor()), selTo = std::max(m_model->caret(), m_model->anchor());
+    painter.setFont(m_metrics->textFont());
     for (qint64 line = top; line < lines; ++line) {
         const double y = (line - top) * lineHeight + kMargin;
         if (y > viewport()->height()) break;
@@ -1208,7 +1202,7 @@ void EditBox::paintEvent(QPaintEvent*) {
     }
     if (m_dropPos >= 0) {
         const double x = xInLine(m_dropPos) - m_scrollX + kMargin;
-        const double y = (m_doc->lineOf(m_dropPos) - top) * lineHeight + kMargin;
+        const double y = (doc().lineOf(m_dropPos) - top) * lineHeight + kMargin;
         painter.fillRect(QRectF(x, y, 1, lineHeight), ink);
     }
     if (hasFocus()) {
@@ -1221,16 +1215,6 @@ void EditBox::paintEvent(QPaintEvent*) {
             this, [this] { updateScrollBars(); }, Qt::QueuedConnection);
 }
 
-void EditBox::notifyAccessibility(bool changed) {
-    if (!QAccessible::isActive()) return;
-    if (changed) {
-        QAccessibleEvent changed(this, QAccessible::TextUpdated);
-        QAccessible::updateAccessibility(&changed);
-    }
-    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(this);
-    QAccessibleTextInterface* text = iface ? iface->textInterface() : nullptr;
-    QAccessibleTextCursorEvent moved(this, text ? text->cursorPosition() : 0);
-    QAccessible::updateAccessibility(&moved);
-}
+void EditBox::notifyAccessibility() { AnnounceCaret(*this); }
 
 }  // namespace platform

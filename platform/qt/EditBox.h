@@ -9,6 +9,10 @@
 // The work of a paint, a keystroke or a click follows what is on screen, not the length of the
 // text: the bytes sit in blocks and are laid out in chunks (see TextDocument), of which only the
 // visible ones are shaped.
+//
+// The box is a view: what it holds (bytes, caret and selection, undo history) is its EditModel,
+// and every change goes through it as one transaction. The box draws, turns events into the
+// model's calls, and keeps the clipboard, the input method and accessibility.
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -24,12 +28,14 @@
 #include <vector>
 
 #include "platform/qt/ChunkIndex.h"
+#include "platform/qt/EditModel.h"
 
 class QMenu;
 class QMimeData;
 
 namespace platform {
 
+class AccessibleTextChange;
 class BoxMetrics;
 class ChunkLayout;
 class SelectionOffer;
@@ -69,10 +75,10 @@ public:
     void setReadOnly(bool readOnly);
 
     // Positions are byte offsets.
-    qsizetype caretPosition() const { return static_cast<qsizetype>(m_caret); }
-    qsizetype anchorPosition() const { return static_cast<qsizetype>(m_anchor); }
+    qsizetype caretPosition() const;
+    qsizetype anchorPosition() const;
     void setSelection(qsizetype anchor, qsizetype caret);
-    bool hasSelectedBytes() const { return m_caret != m_anchor; }
+    bool hasSelectedBytes() const;
     QByteArray selectedBytes() const;
 
     // Clipboard commands of the context menu and of the keyboard; they keep every byte.
@@ -82,8 +88,10 @@ public:
     void undo();
     void redo();
     void selectAll();
-    bool isUndoAvailable() const { return !m_undo.empty(); }
-    bool isRedoAvailable() const { return !m_redo.empty(); }
+    bool isUndoAvailable() const;
+    bool isRedoAvailable() const;
+    // What the box holds, for those that read it as the box does (accessibility).
+    const EditModel& model() const { return *m_model; }
 
     // The Japanese context menu, with each entry enabled for the box's present state.
     std::unique_ptr<QMenu> createEditMenu();
@@ -92,16 +100,31 @@ public:
     QRect caretRect() const;
     // The surrounding text the input method and the accessibility interface see, and the
     // caret and anchor in it (UTF-16 units), at most about a chunk on either side of the caret.
-    struct Surrounding {
-        QString text;
-        int caret = 0;
-        int anchor = 0;
-        qint64 start = 0;  // byte position of text's start
-    };
+    using Surrounding = EditModel::Surrounding;
     Surrounding surrounding() const;
     // Bytes [first, second) around the caret within its line, whole chunks, about radius bytes
     // on either side: a piece of the text that starts and ends at characters.
     std::pair<qint64, qint64> textWindow(qint64 radius) const;
+
+    // What the accessibility interface reads and does. Sizes and positions in bytes.
+    qint64 textSize() const;
+    // Bytes [pos, pos + length) in one run: straight from the buffer, or copied into scratch.
+    const char* span(qint64 pos, qint64 length, QByteArray& scratch) const;
+    // Character starts around pos that cost nothing to find: the start of the chunk holding it,
+    // and the end of that chunk (the text's end for pos at or past it).
+    qint64 pieceStart(qint64 pos) const;
+    qint64 pieceEnd(qint64 pos) const;
+    // The character at pos where it is drawn, in the box's coordinates; at a line's end, a
+    // narrow cell after the line's last character.
+    QRect characterRect(qint64 pos) const;
+    // The position nearest to a point in the box's coordinates.
+    qint64 positionAtPoint(const QPoint& point) const;
+    // Puts bytes in place of [from, to) as one undo step. Caret and selection stay with the text
+    // around them (a caret inside the range goes to its end) and the view does not scroll.
+    void replaceRange(qint64 from, qint64 to, const QByteArray& bytes);
+    // Counts the changes of the text and of how it reads (the code page), so that what has been
+    // read of it can tell when it is out of date.
+    quint64 textRevision() const { return m_revision; }
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
@@ -131,17 +154,9 @@ protected:
 private:
     friend class SelectionOffer;
 
-    // One undo step: `other` is what stands in [pos, pos + length) on the other side of it.
-    struct Edit {
-        qint64 pos;
-        qint64 length;
-        QByteArray other;
-        qint64 caret;
-        qint64 anchor;
-        bool typing = false;
-        bool whole = false;  // the whole text, as setBytes replaces it
-    };
     enum class Move { Keep, Extend };
+
+    const TextDocument& doc() const;
 
     ChunkLayout& layoutOf(const ChunkIndex::Place& place) const;
     double xInLine(qint64 pos) const;  // from the line's start
@@ -155,15 +170,15 @@ private:
     int classAt(qint64 pos) const;
     std::pair<qint64, qint64> wordAt(qint64 pos) const;
 
-    // Puts bytes in place of [pos, pos + removed) as an undo step (typing may join the last).
+    // Puts bytes in place of [pos, pos + removed) through the model as an undo step (typing may
+    // join the last), and redraws what changed.
     void replaceBytes(qint64 pos, qint64 removed, const QByteArray& bytes, bool typing = false);
     void replaceSelection(const QByteArray& bytes, bool typing = false);
     // Text from the user or another program: through the code page, refused as a whole (with a
     // beep) when it has no place in it.
     void insertText(const QByteArray& utf8, bool typing);
-    void applyEdit(Edit& edit, std::vector<Edit>& opposite);
-    // Forgets the oldest steps while the history holds more bytes than it may.
-    void trimUndo();
+    // Follows a change the model made: layouts, bars, caret in view.
+    void changed(const EditModel::Change& change, AccessibleTextChange& told);
     void moveCaret(qint64 pos, Move move, bool keepX = false);
     void textChanged(qint64 start, qint64 oldEnd, qint64 newEnd);
 
@@ -185,26 +200,22 @@ private:
     void ensureCaretVisible();
     void setScrollX(double x);
     void restartBlink();
-    void notifyAccessibility(bool text);
+    void notifyAccessibility();
 
     const TextCodec* m_codec;
     std::unique_ptr<BoxMetrics> m_metrics;
-    std::unique_ptr<TextDocument> m_doc;
+    std::unique_ptr<EditModel> m_model;
     mutable std::unordered_map<qint64, std::unique_ptr<ChunkLayout>> m_layouts;  // by chunk start
     mutable std::unique_ptr<ChunkLayout> m_preeditLayout;
     mutable qint64 m_preeditChunk = -1;
     mutable bool m_widthsChanged = false;
 
-    qint64 m_caret = 0;
-    qint64 m_anchor = 0;
     double m_desiredX = -1;
     double m_scrollX = 0;
     double m_scrollUnit = 1;
     bool m_settingScroll = false;
     bool m_readOnly = false;
-
-    std::vector<Edit> m_undo;
-    std::vector<Edit> m_redo;
+    quint64 m_revision = 0;
 
     QString m_preedit;
     int m_preeditCursor = 0;

@@ -4,13 +4,21 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontDatabase>
 #include <QImage>
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTest>
 
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/qt/Contrast.h"
 #include "platform/qt/EditBox.h"
+#include "platform/qt/FontResolver.h"
 
 using platform::EditBox;
 
@@ -87,6 +95,84 @@ TEST_F(Shown, MarksAreReadableSelectedAndNot) {
         << "a selected mark stands out of the highlight";
 }
 
+// Palettes as the desktop's GTK themes hand them over, light and dark.
+QPalette BoxPalette(bool dark) {
+    QPalette p;
+    for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(g, QPalette::Base, dark ? QColor(0x2D, 0x2D, 0x2D) : QColor(Qt::white));
+        p.setColor(g, QPalette::Text, dark ? QColor(Qt::white) : QColor(0x2E, 0x34, 0x36));
+        p.setColor(g, QPalette::Highlight, dark ? QColor(0x15, 0x53, 0x9E) : QColor(0x35, 0x84, 0xE4));
+        p.setColor(g, QPalette::HighlightedText, Qt::white);
+        p.setColor(g, QPalette::Window, dark ? QColor(0x35, 0x35, 0x35) : QColor(0xF6, 0xF5, 0xF4));
+        p.setColor(g, QPalette::WindowText, dark ? QColor(0xEE, 0xEE, 0xEC) : QColor(0x2E, 0x34, 0x36));
+    }
+    return p;
+}
+
+// The contrast of a mark's label against the mark's own face: the face is the commonest colour
+// in rect other than `around`, the label's ink the pixel inside the face's bounds that differs
+// most from it.
+double MarkContrast(const QImage& img, const QRect& rect, QColor around) {
+    std::map<QRgb, int> count;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x) ++count[img.pixel(x, y)];
+    count.erase(around.rgb());
+    if (count.empty()) return 1;
+    const QRgb face = std::max_element(count.begin(), count.end(), [](auto& a, auto& b) {
+                          return a.second < b.second;
+                      })->first;
+    QRect bounds;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            if (img.pixel(x, y) == face) bounds |= QRect(x, y, 1, 1);
+    double most = 1;
+    for (int y = bounds.top(); y <= bounds.bottom(); ++y)
+        for (int x = bounds.left(); x <= bounds.right(); ++x)
+            most = std::max(most, platform::ContrastRatio(img.pixelColor(x, y), QColor(face)));
+    return most;
+}
+
+TEST_F(Shown, MarksReadOnTheSelectionInLightAndDarkPalettes) {
+    box.setBoxFont(QFont("IPAGothic", 9));
+    for (const bool dark : {false, true}) {
+        box.setPalette(BoxPalette(dark));
+        for (const bool selected : {false, true}) {
+            SCOPED_TRACE(std::string(dark ? "dark" : "light") + (selected ? " selected" : ""));
+            // NUL, then a byte that is no UTF-8: the two kinds of mark, a space apart.
+            box.setBytes(QByteArray("\0 \xE3", 3));
+            if (selected)
+                box.selectAll();
+            else
+                box.setSelection(0, 0);
+            const QImage shot = Shot(box);
+            const QColor around = box.palette().color(
+                QPalette::Active, selected ? QPalette::Highlight : QPalette::Base);
+            const int height = box.fontMetrics().height();
+            // The marks' faces: the first two runs of columns with something other than the
+            // surrounding colour (below the focus frame's row, after the caret's column).
+            auto inked = [&](int x) {
+                for (int y = 2; y < height; ++y)
+                    if (shot.pixel(x, y) != around.rgb()) return true;
+                return false;
+            };
+            std::vector<QRect> faces;
+            for (int x = 3; x < shot.width() && faces.size() < 2; ++x) {
+                if (!inked(x)) continue;
+                const int start = x;
+                while (x < shot.width() && inked(x)) ++x;
+                faces.push_back(QRect(start, 2, x - start, height - 2));
+            }
+            ASSERT_EQ(faces.size(), 2u);
+            const double nul = MarkContrast(shot, faces[0], around);
+            const double xe3 = MarkContrast(shot, faces[1], around);
+            std::printf("%s%s: NUL %.1f:1, xE3 %.1f:1\n", dark ? "dark" : "light",
+                        selected ? " selected" : "", nul, xe3);
+            EXPECT_GE(nul, 4.5);
+            EXPECT_GE(xe3, 4.5);
+        }
+    }
+}
+
 TEST_F(Shown, AfterAPasteTheCaretAndTheTextBeforeItAreInView) {
     QByteArray line;
     while (line.size() < 2'000'000) line += "%E3%81%82";
@@ -132,6 +218,66 @@ TEST_F(Shown, TheFarEndOfAVeryLongLineDrawsAsTheStart) {
     EXPECT_GT(startInk, 300);
     EXPECT_NEAR(endInk, startInk, startInk / 10);
     EXPECT_NEAR(endColumns, startColumns, startColumns / 10);
+}
+
+// The clearly coloured pixels of rect, and how many hues (in steps of 10 degrees) at least two of
+// them have: a glyph in one ink colour has none of either.
+struct Colouring {
+    int pixels = 0;
+    int hues = 0;
+};
+Colouring ColouringOf(const QImage& img, const QRect& rect) {
+    int perHue[36] = {};
+    Colouring result;
+    for (int y = std::max(0, rect.top()); y <= std::min(img.height() - 1, rect.bottom()); ++y)
+        for (int x = std::max(0, rect.left()); x <= std::min(img.width() - 1, rect.right()); ++x) {
+            const QColor c = img.pixelColor(x, y).toHsv();
+            if (c.hsvSaturation() <= 90 || c.value() <= 60) continue;
+            ++result.pixels;
+            ++perHue[c.hsvHue() / 10 % 36];
+        }
+    for (const int n : perHue)
+        if (n >= 2) ++result.hues;
+    return result;
+}
+
+// In the converter window's face (what its template asks for), whose fallbacks for emoji include
+// a text face with a monochrome 😀, and at its 9 points. Run only where the recommended colour face
+// is installed.
+TEST_F(Shown, ColourEmojiDrawInColour) {
+    if (!QFontDatabase::hasFamily(QStringLiteral("Noto Color Emoji")))
+        GTEST_SKIP() << "fonts-noto-color-emoji is not installed";
+    box.setBoxFont(platform::ResolveDialogFont(QString::fromUtf8("ＭＳ Ｐゴシック"), 9));
+    struct Case {
+        const char* name;
+        QByteArray utf8;
+        int pixels, hues;  // at least
+    };
+    const Case cases[] = {
+        // Yellow, orange and brown at this size; monochrome, it would have none.
+        {"grinning face", "\xF0\x9F\x98\x80", 20, 3},
+        // One skin tone; as two glyphs (a yellow hand and a swatch) or as empty boxes, other hues
+        // or none.
+        {"thumbs up, medium skin tone", "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", 20, 1},
+        {"flag of Japan", "\xF0\x9F\x87\xAF\xF0\x9F\x87\xB5", 8, 1},  // a red disc on white
+        // The emoji face has digits and # too, but text keeps its own face.
+        {"digits and #", "#1", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        box.setBytes(c.utf8);
+        QTest::keyClick(&box, Qt::Key_End);
+        const QRect caret = box.caretRect().translated(-box.viewport()->pos());
+        const QImage shot = Shot(box);
+        // The text's cell: from the box's margin to the caret after it, both left out.
+        const QRect cell(2, caret.top(), caret.left() - 3, caret.height());
+        const Colouring colouring = ColouringOf(shot, cell);
+        EXPECT_GE(colouring.pixels, c.pixels);
+        EXPECT_GE(colouring.hues, c.hues);
+        if (c.pixels == 0) {
+            EXPECT_EQ(colouring.pixels, 0) << "text drawn in colour";
+        }
+    }
 }
 
 TEST(EditBoxPixelRatio, TextIsDrawnAtTheDevicesResolution) {

@@ -6,6 +6,7 @@ Usage: desktop_e2e.py SCENARIO PROGRAM ARTIFACT_DIR
 Scenarios:
   window          the main window's and the About box's X11 properties, without a window manager
   window-openbox  the same under openbox
+  menu-key        F10 opens the system menu under openbox, which keeps Alt+Space for its own
   theme           the caption under a light and a dark desktop theme (GTK's Adwaita), screenshots
   accessibility   the window's tree as a screen reader sees it through AT-SPI (run it under
                   dbus-run-session; exits 77, skipped, where AT-SPI cannot start)
@@ -133,6 +134,42 @@ def scenario_window(x, program, artifacts, with_wm):
             stop(wm)
 
 
+# F10: the way to the system menu that no window manager takes.
+
+def scenario_menu_key(x, program, artifacts):
+    wm = start_openbox(x, artifacts)
+    d = ConverterDriver(x, program, artifacts)
+    try:
+        d.wait_until_shown()
+        # From inside a box, where the focus mostly is: the box must let F10 by.
+        d.click_control(L.ENCODED_BOX)
+        x.key("F10")
+        d.wait_for_menu()
+        x.key("k")
+        wait_for("the code page pop-up to open", lambda: len(d.popups()) == 2)
+        x.key("s")
+        wait_for("the menus to close", lambda: not d.popups())
+        d.replace_text(L.ENCODED_BOX, "%82%A0")
+        d.click_control(L.DECODE_BUTTON)
+        plain = d.copy_out(L.PLAIN_BOX).decode("utf-8")
+        check(plain == "あ", f"after F10, K, S %82%A0 decodes to {plain!r}, not Shift_JIS's あ")
+        note("under openbox, F10 K S from the lower box chose Shift_JIS: %82%A0 shows あ")
+
+        x.key("F10")
+        d.wait_for_menu()
+        x.key("a")
+        about = d.wait_for_about()
+        note(f"F10 A opened the About box 0x{about:x}")
+        x.key("Escape")
+        d.wait_about_gone(about)
+        x.key("alt+F4")
+        wait_for("the program to exit", lambda: d.proc.poll() is not None, timeout=5)
+        check(d.proc.returncode == 0, f"the program exited with {d.proc.returncode}")
+    finally:
+        stop(d.proc)
+        stop(wm)
+
+
 # The caption under the desktop's theme.
 
 def pixels(x, path, crop):
@@ -165,16 +202,32 @@ def caption_parts(layout):
     return background, text, close
 
 
-def check_caption(d, window, layout, path, what, with_text):
+def relative_luminance(c):
+    def linear(v):
+        v /= 255
+        return v / 12.92 if v <= 0.04045 else ((v + 0.055) / 1.055) ** 2.4
+    r, g, b = (linear(v) for v in c)
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b
+
+
+def contrast(a, b):
+    la, lb = sorted((relative_luminance(a), relative_luminance(b)), reverse=True)
+    return (la + 0.05) / (lb + 0.05)
+
+
+def check_caption(d, window, layout, path, what, with_text=True):
+    """The caption's background, and each part's contrast (its strongest pixel) against it."""
     d.x.snapshot(window, path)
     background, text, close = caption_parts(layout)
     bg = pixels(d.x, path, background)[0]
     parts = [("close box", close)] + ([("caption text", text)] if with_text else [])
+    ratios = {}
     for name, rect in parts:
-        distance = farthest(pixels(d.x, path, rect), bg)
-        check(distance >= 100, f"{what}: the {name} differs from the caption's background "
-                               f"{bg} by only {distance}")
-    return bg
+        ratio = max(contrast(c, bg) for c in pixels(d.x, path, rect))
+        check(ratio >= 4.5, f"{what}: the {name} has a contrast of only {ratio:.1f}:1 against "
+                            f"the caption's background {bg}")
+        ratios[name] = round(ratio, 1)
+    return bg, ratios
 
 
 def scenario_theme(x, program, artifacts):
@@ -188,13 +241,25 @@ def scenario_theme(x, program, artifacts):
             client = pixels(x, main, d.layout.relative(d.layout.rect(150, 206, 2, 2)))[0]
             check((luma(client) < 100) == dark,
                   f"{variant}: the window's background {client} does not follow the theme")
-            bg = check_caption(d, d.window, d.layout, main, f"{variant} main window", False)
-            note(f"{variant}: window {client}, caption {bg}, close box readable: {main}")
+            # The main window's caption has no text (its template names none), only the close box.
+            bg, ratios = check_caption(d, d.window, d.layout, main, f"{variant} main window",
+                                       with_text=False)
+            # A shade of the window's own colour, as the desktop's title bars are, not a
+            # selection colour.
+            check(0 < farthest([bg], client) <= 24,
+                  f"{variant}: the caption {bg} is no shade of the window's colour {client}")
+            note(f"{variant}: window {client}, active caption {bg}, contrast {ratios}: {main}")
 
             about = open_about_by_icon(d)
             about_layout = d.layout_of(about, L.ABOUT_SIZE)
             picture = d.picture(f"theme-{variant}-about.png")
-            bg = check_caption(d, about, about_layout, picture, f"{variant} About box", True)
+            bg, ratios = check_caption(d, about, about_layout, picture, f"{variant} About box")
+            note(f"{variant}: active About caption {bg}, contrast {ratios}")
+            # The main window is inactive under the About box: its close box dimmed, still readable.
+            behind = d.picture(f"theme-{variant}-main-inactive.png")
+            bg, ratios = check_caption(d, d.window, d.layout, behind,
+                                       f"{variant} inactive main window", with_text=False)
+            note(f"{variant}: inactive main caption {bg}, contrast {ratios}")
             # The two windows together, as a person sees them.
             ax, ay, aw, ah, _ = x.geometry(about)
             left, top = min(d.layout.x, ax), min(d.layout.y, ay)
@@ -202,7 +267,7 @@ def scenario_theme(x, program, artifacts):
             bottom = max(d.layout.y + d.layout.height, ay + ah)
             both = d.picture(f"theme-{variant}-both.png")
             x.snapshot_area(left, top, right - left, bottom - top, both)
-            note(f"{variant}: About caption {bg}, its text and close box readable: {both}")
+            note(f"{variant}: both windows: {both}")
             x.key("Escape")
             d.wait_about_gone(about)
         finally:
@@ -270,6 +335,19 @@ def scenario_accessibility(x, program, artifacts):
               "the boxes are not named テキスト and %ほげ形式")
         note(f"close box: push button 閉じる; boxes: {plain.getRoleName()} テキスト, "
              f"{encoded.getRoleName()} %ほげ形式")
+
+        # The caption icon: the way to the system menu for whoever cannot point at it.
+        icon = find(window, lambda n: n.name == "ウィンドウ メニュー")
+        check(icon is not None, "no accessible named ウィンドウ メニュー (the caption icon)")
+        check(icon.getRoleName() == "push button", f"the caption icon is a {icon.getRoleName()}")
+        actions = icon.queryAction()
+        names = [actions.getName(i) for i in range(actions.nActions)]
+        check("Press" in names, f"the caption icon's actions are {names}, without Press")
+        actions.doAction(names.index("Press"))
+        d.wait_for_menu()
+        x.key("Escape")
+        wait_for("the system menu to close", lambda: not d.popups())
+        note(f"caption icon: push button ウィンドウ メニュー, its Press ({names}) opened the menu")
 
         x.key("alt+space")
         d.wait_for_menu()
@@ -437,6 +515,7 @@ def stop(proc):
 SCENARIOS = {
     "window": lambda x, p, a: scenario_window(x, p, a, with_wm=False),
     "window-openbox": lambda x, p, a: scenario_window(x, p, a, with_wm=True),
+    "menu-key": scenario_menu_key,
     "theme": scenario_theme,
     "accessibility": scenario_accessibility,
     "wayland": scenario_wayland,

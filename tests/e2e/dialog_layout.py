@@ -2,7 +2,7 @@
 
 The program lays its dialogs out in dialog units and draws its own frame: a 3 px border all round
 and a caption bar as tall as the taller of the 16 px icon and a line of the desktop's title font,
-plus 3 px above and below. A dialog unit is a quarter of the average character width across and an
+plus 3 px above and below, the last of them a hairline. A dialog unit is a quarter of the average character width across and an
 eighth of the dialog font's line height down. The caption's height is read off a screenshot
 (caption_height), and with it the window's outer size gives both scales, so the test clicks where
 a person would see the control, whatever fonts the machine resolved.
@@ -45,11 +45,14 @@ def caption_height(column):
     """The caption bar's height, from the colours of one column of a window's screenshot.
 
     The column runs through the gap between the caption icon and the caption text, where the caption
-    shows nothing but its background, down into the client area, which has another colour."""
+    shows nothing but its background down to the hairline in its last row; the client area below
+    has another colour again."""
     background = column[BORDER]
-    for y in range(BORDER, len(column)):
+    for y in range(BORDER, len(column) - 1):
         if column[y] != background:
-            return y - BORDER
+            if column[y + 1] == column[y]:
+                raise ValueError("no hairline under the caption")
+            return y + 1 - BORDER
     raise ValueError("no client area below the caption")
 
 
