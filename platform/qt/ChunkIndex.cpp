@@ -52,7 +52,7 @@ void AddChunk(ChunkIndex::Place& p, const StoredChunk& c) {
 }  // namespace
 
 void ChunkIndex::Sum(Block& b) {
-    b.bytes = 0, b.eols = 0, b.pieces = 0, b.width = 0, b.head = 0, b.widest = 0;
+    b.bytes = 0, b.eols = 0, b.pieces = 0, b.width = 0, b.total = 0, b.head = 0, b.widest = 0;
     double line = 0;
     bool first = true;
     for (const StoredChunk& c : b.chunks) {
@@ -60,6 +60,7 @@ void ChunkIndex::Sum(Block& b) {
         b.eols += c.eols;
         b.pieces += PiecesOf(c);
         b.width += SpanOf(c);
+        b.total += SpanOf(c) + c.innerSum;
         if (c.eols == 0) {
             line += c.head;
             continue;
@@ -92,13 +93,14 @@ void ChunkIndex::findWidest() {
 }
 
 void ChunkIndex::totals() {
-    m_count = 0, m_pieces = 0, m_bytes = 0, m_eols = 0, m_width = 0;
+    m_count = 0, m_pieces = 0, m_bytes = 0, m_eols = 0, m_width = 0, m_total = 0;
     for (const Block& b : m_blocks) {
         m_count += static_cast<qint64>(b.chunks.size());
         m_pieces += b.pieces;
         m_bytes += b.bytes;
         m_eols += b.eols;
         m_width += b.width;
+        m_total += b.total;
     }
     findWidest();
 }
@@ -145,8 +147,10 @@ Chunk ChunkIndex::chunk(const Place& p) const {
     } else if (p.sub == c.eols) {
         out.width = c.tail, out.exact = c.exactTail;
     } else {
-        // A line wholly inside the chunk: only the widest of them is kept.
-        out.width = c.inner, out.exact = true;
+        // A line wholly inside the chunk: estimated from its bytes, as the chunker did.
+        const Block& b = m_blocks[static_cast<std::size_t>(p.block)];
+        out.width = m_measure ? m_measure(b.data() + p.blockByte + p.within, p.bytes - p.eol) : 0;
+        out.exact = false;
     }
     return out;
 }
@@ -294,13 +298,16 @@ bool ChunkIndex::setWidth(const Place& p, float width, bool exact) {
         changed = c.tail != width;
         c.tail = width, c.exactTail = exact;
     } else if (width > c.inner) {
+        // A line wholly inside: its measure widens the widest, the sums keep the estimates.
         changed = true;
         c.inner = width;
     }
     if (!changed) return false;
     m_width -= b.width;
+    m_total -= b.total;
     Sum(b);
     m_width += b.width;
+    m_total += b.total;
     findWidest();
     return true;
 }

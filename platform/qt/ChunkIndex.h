@@ -21,6 +21,7 @@
 #include <QByteArrayView>
 #include <QtGlobal>
 
+#include <functional>
 #include <vector>
 
 namespace platform {
@@ -41,6 +42,7 @@ struct StoredChunk {
                        // end; its whole width when it has no line end
     float tail = 0;    // width after its last line end
     float inner = 0;   // width of the widest line wholly inside it
+    float innerSum = 0;  // widths of all lines wholly inside it, as estimated
     qint8 lastEol = 0;  // bytes of line end at its very end: 0, 1 or 2
     bool exactHead = false;
     bool exactTail = false;
@@ -63,11 +65,17 @@ public:
         qint8 eol = 0;      // bytes of line end at its end
     };
 
+    // Estimates the width of a piece's bytes (its line end left out). A line wholly inside a
+    // chunk is measured with it whenever it is asked for: only the widest of them is kept.
+    using Measure = std::function<float(const char* bytes, qint32 length)>;
+    void setMeasure(Measure measure) { m_measure = std::move(measure); }
+
     qint64 chunkCount() const { return m_pieces; }  // pieces, as the layout sees them
     qint64 storedChunkCount() const { return m_count; }
     qint64 byteCount() const { return m_bytes; }
     qint64 lineCount() const { return m_eols + 1; }
-    double totalWidth() const { return m_width; }
+    // The sum of every piece's width.
+    double totalWidth() const { return m_total; }
     // The width of the widest line, from the chunks' present widths.
     double widestLine() const { return m_widest; }
 
@@ -131,7 +139,8 @@ private:
         qint64 bytes = 0;
         qint64 eols = 0;
         qint64 pieces = 0;
-        double width = 0;
+        double width = 0;  // its x sum
+        double total = 0;  // its pieces' widths
         // Widths of the block's part of the line open at its start (up to and including its
         // first line end) and of the line left open at its end, and of the widest line wholly
         // inside; all three are the whole width in a block without a line end.
@@ -158,7 +167,9 @@ private:
     qint64 m_bytes = 0;
     qint64 m_eols = 0;
     double m_width = 0;
+    double m_total = 0;
     double m_widest = 0;
+    Measure m_measure;
 };
 
 }  // namespace platform

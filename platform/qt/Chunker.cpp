@@ -36,6 +36,37 @@ bool Joins(char32_t ch) {
 
 bool NeverJoins(char32_t before, char32_t after) { return !Joins(before) && !Joins(after); }
 
+namespace {
+
+// x after the character c, which starts with byte `first`, in 1/64 pixels.
+qint64 Advance(qint64 x, const TextCodec::Char& c, unsigned char first, const BoxMetrics& metrics) {
+    if (c.ch == TextCodec::kNotText) return x + metrics.markWidth64(0x100 + first);
+    if (c.ch == '\t') return metrics.nextTabStop64(x);
+    return x + metrics.advance64(c.ch);
+}
+
+float Pixels(qint64 x) { return static_cast<float>(static_cast<double>(x) / 64); }
+
+}  // namespace
+
+float EstimateWidth(const char* p, qint64 length, const TextCodec& codec,
+                    const BoxMetrics& metrics) {
+    const char* const end = p + length;
+    qint64 x = 0;
+    while (p < end) {
+        const auto b = static_cast<unsigned char>(*p);
+        if (b - 0x20u < 0x5Fu) {
+            x += metrics.asciiAdvance64(b);
+            ++p;
+            continue;
+        }
+        const TextCodec::Char c = b < 0x80 ? TextCodec::Char{1, b} : codec.next(p, end);
+        x = Advance(x, c, b, metrics);
+        p += c.length;
+    }
+    return Pixels(x);
+}
+
 std::vector<StoredChunk> CutChunks(const char* p, qint64 length, bool atTextEnd,
                                    const TextCodec& codec, const BoxMetrics& metrics,
                                    Resync* resync) {
@@ -45,7 +76,8 @@ std::vector<StoredChunk> CutChunks(const char* p, qint64 length, bool atTextEnd,
     const char* const end = p + length;
     const char* start = p;
     StoredChunk open;  // the chunk being cut: its line ends and widths so far
-    double x = 0;      // of the line open in it
+    qint64 x = 0;      // of the line open in it, in 1/64 pixels
+    qint64 innerSum = 0;
     bool lineStart = true;  // at the chunk's start or after a line end: any cut is sure here
     const char* lineBegin = p;  // after the chunk's last line end
     bool prevAscii = false;
@@ -56,13 +88,15 @@ std::vector<StoredChunk> CutChunks(const char* p, qint64 length, bool atTextEnd,
     auto cut = [&](const char* at) {
         open.bytes = static_cast<qint32>(at - start);
         if (open.eols == 0)
-            open.head = static_cast<float>(x);
+            open.head = Pixels(x);
         else
-            open.tail = static_cast<float>(x);
+            open.tail = Pixels(x);
+        open.innerSum = Pixels(innerSum);
         chunks.push_back(open);
         open = StoredChunk{};
         start = at;
         x = 0;
+        innerSum = 0;
         lineStart = true;
         prevAscii = false;
         prev = TextCodec::kNotText;
@@ -96,13 +130,13 @@ std::vector<StoredChunk> CutChunks(const char* p, qint64 length, bool atTextEnd,
         if (sync != syncEnd) plain = std::min(plain, begin + *sync);
         if (p < plain) {
             const char* q = p;
-            qint64 run = 0;  // in 1/64 pixels: integer sums keep the loop short
+            qint64 run = 0;
             while (q < plain && static_cast<unsigned char>(*q) - 0x20u < 0x5Fu) {
                 run += metrics.asciiAdvance64(static_cast<unsigned char>(*q));
                 ++q;
             }
             if (q > p) {
-                x += static_cast<double>(run) / 64;
+                x += run;
                 prevAscii = true;
                 lineStart = false;
                 open.lastEol = 0;
@@ -120,10 +154,12 @@ std::vector<StoredChunk> CutChunks(const char* p, qint64 length, bool atTextEnd,
              content >= kMaxBytes))
             cut(p);
         if (c.ch == '\n' || c.ch == '\r') {
-            if (open.eols == 0)
-                open.head = static_cast<float>(x);
-            else
-                open.inner = std::max(open.inner, static_cast<float>(x));
+            if (open.eols == 0) {
+                open.head = Pixels(x);
+            } else {
+                open.inner = std::max(open.inner, Pixels(x));
+                innerSum += x;
+            }
             ++open.eols;
             open.lastEol = static_cast<qint8>(c.length);
             lineBegin = p + c.length;
@@ -134,12 +170,7 @@ std::vector<StoredChunk> CutChunks(const char* p, qint64 length, bool atTextEnd,
             p += c.length;
             continue;
         }
-        if (c.ch == TextCodec::kNotText)
-            x += metrics.markWidth(0x100 + static_cast<unsigned char>(*p));
-        else if (c.ch == '\t')
-            x = metrics.nextTabStop(x);
-        else
-            x += metrics.advance(c.ch);
+        x = Advance(x, c, static_cast<unsigned char>(*p), metrics);
         open.lastEol = 0;
         lineStart = false;
         prevAscii = c.length == 1 && c.ch < 0x80;

@@ -40,6 +40,12 @@ struct Resync {
     int stopped = -1;  // index into `at` where it stopped, or -1 when it went to the end
 };
 
+// The estimated width of bytes that hold no line end, in pixels: what CutChunks estimates for
+// them as one line of a chunk (its estimates are sums of 1/64 pixels, the same however a line is
+// cut).
+float EstimateWidth(const char* p, qint64 length, const TextCodec& codec,
+                    const BoxMetrics& metrics);
+
 // The chunks of bytes [p, p + length). When atTextEnd, a final line end is followed by the empty
 // last line's chunk, and empty bytes give one empty chunk. With resync, the chunks may end early,
 // at resync->at[resync->stopped].

@@ -15,6 +15,9 @@ constexpr qint64 kReadAhead = 8;
 
 TextDocument::TextDocument(const TextCodec* codec, const BoxMetrics* metrics)
     : m_codec(codec), m_metrics(metrics) {
+    m_index.setMeasure([this](const char* bytes, qint32 length) {
+        return EstimateWidth(bytes, length, *m_codec, *m_metrics);
+    });
     rebuild({});
 }
 

@@ -28,6 +28,9 @@ public:
     };
 
     TextDocument(const TextCodec* codec, const BoxMetrics* metrics);
+    // The index measures through the document's own code page and metrics.
+    TextDocument(const TextDocument&) = delete;
+    TextDocument& operator=(const TextDocument&) = delete;
 
     // The bytes: at, mid, span, copyTo, all and equals read them (they are kept in the index).
     const ChunkIndex& buffer() const { return m_index; }
