@@ -87,7 +87,15 @@ class Instance(ConverterDriver):
         """The upper box holds exactly data: its percent-hex form decoded."""
         self.x.set_clipboard(percent_hex(data).encode())
         self.focus(L.ENCODED_BOX)
-        self.x.key("ctrl+a", "ctrl+v")
+        # The paste is seen on the screen before the decode button is clicked: a click while a
+        # paste still waits for its owner would end it.
+        first_line = self.layout.rect(20, 116, 30, 8)
+        self.x.key("ctrl+a", "Delete")
+        self.wait_for_pixels("the encoded box to be empty", first_line, lambda n: n == 1,
+                             "encoded-cleared.png")
+        self.x.key("ctrl+v")
+        self.wait_for_pixels("the pasted percent-hex form", first_line, lambda n: n >= 3,
+                             "encoded-pasted.png")
         self.click_control(L.DECODE_BUTTON)
         got = self.raw()
         self.check(got == data, f"{self.name}: decoding set {got!r}, not {data!r}")
