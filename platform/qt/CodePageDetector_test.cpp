@@ -25,8 +25,8 @@ const char* NameOf(CodePage page) { return platform::CodecOf(page).name(); }
 
 // utf8 as bytes of page, through iconv as the boxes' codecs write it.
 std::string In(CodePage page, std::string_view utf8) {
-    const std::optional<QByteArray> bytes =
-        platform::CodecOf(page).fromUtf8(QByteArray(utf8.data(), static_cast<qsizetype>(utf8.size())));
+    const std::optional<QByteArray> bytes = platform::CodecOf(page).fromUtf8(
+        QByteArray(utf8.data(), static_cast<qsizetype>(utf8.size())));
     EXPECT_TRUE(bytes) << std::string(utf8) << " has no place in " << NameOf(page);
     return bytes ? bytes->toStdString() : std::string();
 }
@@ -149,7 +149,8 @@ TEST(CodePageDetector, TextsThatTell) {
 std::string LongText(CodePage page, std::size_t size, bool lineEnds) {
     std::string one;
     for (const pt::JapaneseSample& sample : pt::JapaneseSamples())
-        if (sample.kind == pt::SampleKind::Sentence) (one += In(page, sample.utf8)) += lineEnds ? "\n" : "";
+        if (sample.kind == pt::SampleKind::Sentence)
+            (one += In(page, sample.utf8)) += lineEnds ? "\n" : "";
     std::string text;
     while (text.size() < size) text += one;
     return text;
@@ -165,7 +166,8 @@ TEST(CodePageDetector, LongTextsAreToldFromASample) {
                     << NameOf(current);
         }
     // Japanese only after a long ASCII start is still seen.
-    const std::string late = std::string(400 * 1024, 'a') + LongText(CodePage::ShiftJis, 200 * 1024, true);
+    const std::string late =
+        std::string(400 * 1024, 'a') + LongText(CodePage::ShiftJis, 200 * 1024, true);
     EXPECT_EQ(platform::DetectCodePage(late, CodePage::Utf8), CodePage::ShiftJis);
 }
 
