@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <array>
 #include <cstdio>
+#include <random>
 #include <string>
 
 #include "platform/qt/ByteSample.h"
@@ -169,6 +170,24 @@ TEST(CodePageDetector, LongTextsAreToldFromASample) {
     const std::string late =
         std::string(400 * 1024, 'a') + LongText(CodePage::ShiftJis, 200 * 1024, true);
     EXPECT_EQ(platform::DetectCodePage(late, CodePage::Utf8), CodePage::ShiftJis);
+}
+
+TEST(CodePageDetector, AnyBytesGiveOneOfTheThree) {
+    // Random bytes of every length around the sample's edges: a page, never a read past the end.
+    std::mt19937 random(7);  // the same bytes on every run
+    constexpr std::size_t kSample = platform::kSampleBytes;
+    const std::size_t lengths[] = {
+        1, 2, 3, 5, 64, kSample - 1, kSample, kSample + 1, 3 * kSample + 7};
+    for (const std::size_t length : lengths)
+        for (int run = 0; run < 20; ++run) {
+            std::string bytes(length, '\0');
+            for (char& b : bytes) b = static_cast<char>(random() & 0xFF);
+            for (const CodePage current : kPages) {
+                const CodePage told = platform::DetectCodePage(bytes, current);
+                EXPECT_TRUE(told == CodePage::Utf8 || told == CodePage::ShiftJis ||
+                            told == CodePage::EucJp);
+            }
+        }
 }
 
 TEST(ByteSample, WholeWhenShortPiecesAtLineStartsWhenLong) {
