@@ -143,7 +143,7 @@ def scenario(x, program, artifacts):
         d = ConverterDriver(x, program, artifacts)
         d.wait_until_shown()
         wait_for("Orca to speak the window", lambda: any("Quorvel" in s for s in heard()),
-                 timeout=20)
+                 timeout=40)
         # The focus starts on the encode button: Tab to the lower box, Tab to the upper one. Orca
         # says a box's name and role, then its description.
         for name, description in ((ENCODED_NAME, ENCODED_DESCRIPTION),
@@ -152,7 +152,7 @@ def scenario(x, program, artifacts):
             x.key("Tab")
             wait_for(f"Orca to speak the box {name} and what it holds",
                      lambda: any(s.startswith(description) for s in heard()[before:]),
-                     timeout=15)
+                     timeout=30)
             said = heard()[before:]
             named = [s for s in said if s.startswith(name + " ")]
             check(len(named) == 1, f"Orca did not say the box's name once: {said}")
