@@ -167,9 +167,8 @@ std::vector<qint64> ClusterStops(const QByteArray& bytes, const TextCodec& codec
         flush();
         add(end);
         if (end >= bytes.size()) break;
-        start = end + ((bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n')
-                           ? 2
-                           : 1);
+        start = end +
+                ((bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n') ? 2 : 1);
         add(start);
     }
     return stops;

@@ -42,8 +42,8 @@ struct Walked {
     qint64 bytes = 0;
     double width = 0;
     double widest = 0;
-    std::vector<qint64> lineStarts;   // of every line but the first
-    std::vector<double> lineWidths;   // of every line
+    std::vector<qint64> lineStarts;  // of every line but the first
+    std::vector<double> lineWidths;  // of every line
 };
 Walked Walk(const ChunkIndex& index);
 

@@ -36,7 +36,7 @@ namespace {
 constexpr qint64 kTextBytes = 6'000'000;
 constexpr qint64 kMinChunks = 16'000;
 constexpr int kBatches = 5;
-constexpr int kEditsPerBatch = 10;
+constexpr int kEditsPerBatch = 14;
 // How far before and after an edit the caret's stops are compared: past the chunk before it and
 // the chunks after it whose reading may follow from it.
 constexpr qint64 kBefore = 700;
@@ -75,10 +75,10 @@ template <typename T>
             os << v[i] << ' ';
         return os.str();
     };
-    return ::testing::AssertionFailure() << what << ": " << got.size() << " and " << want.size()
-                                         << " entries, first difference at entry " << at
-                                         << ": got [" << show(got) << "] want [" << show(want)
-                                         << "]";
+    return ::testing::AssertionFailure()
+           << what << ": " << got.size() << " and " << want.size()
+           << " entries, first difference at entry " << at << ": got [" << show(got) << "] want ["
+           << show(want) << "]";
 }
 
 // A span of the text whose caret stops are compared, kept in step with later edits.
@@ -242,9 +242,7 @@ private:
 };
 
 // Whether an edit in this code page already reads as the bytes set at once.
-bool ReadsAsSetAtOnce(const sample::CodePage& page) {
-    return page.codec == &platform::Utf8Codec();
-}
+bool ReadsAsSetAtOnce(const sample::CodePage& page) { return page.codec == &platform::Utf8Codec(); }
 
 void ExpectSameAsSetAtOnce(Edited& edited, std::vector<Span> spans, Reading& reading) {
     const QByteArray& bytes = edited.bytes();
@@ -269,9 +267,8 @@ void ExpectSameAsSetAtOnce(Edited& edited, std::vector<Span> spans, Reading& rea
             if (lines.tabbed[line]) continue;
             const double got = walkedEdited.lineWidths[line], want = walkedFresh.lineWidths[line];
             if (std::abs(got - want) > 1e-5 * want + 0.05) {
-                reading.check(::testing::AssertionFailure()
-                                  << "line " << line << " is " << got << " px wide, set at once "
-                                  << want,
+                reading.check(::testing::AssertionFailure() << "line " << line << " is " << got
+                                                            << " px wide, set at once " << want,
                               "widths");
                 break;
             }
@@ -370,8 +367,7 @@ TEST_P(RandomEdits, LeaveTheBoxAsIfItsBytesWereSetAtOnce) {
         // Long clusters make long chunks: more text until there are chunks enough.
         const platform::BoxMetrics metrics(QApplication::font());
         TextDocument count(page.codec, &metrics);
-        for (count.setBytes(text); count.index().chunkCount() < kMinChunks;
-             count.setBytes(text))
+        for (count.setBytes(text); count.index().chunkCount() < kMinChunks; count.setBytes(text))
             text += sample::Text(page, rng, kTextBytes / 4, 1500);
     }
     Edited edited(page, text);
@@ -417,8 +413,15 @@ TEST_P(RandomEdits, LeaveTheBoxAsIfItsBytesWereSetAtOnce) {
             const int what = static_cast<int>(rng() % 10);
             if (what >= 4) removed = rng() % 5 == 0 ? 1 + below(3000) : 1 + below(3);
             removed = std::min(removed, size - pos);
-            const QByteArray bytes =
-                what < 4 || what >= 7 ? sample::Insertion(page, rng) : QByteArray();
+            // One stray byte put in as often as anything else: inside a long run of characters
+            // (where most of the text is) it changes how the rest of the run reads.
+            QByteArray bytes;
+            if (what < 2)
+                bytes = page.stray[static_cast<std::size_t>(
+                                       below(static_cast<qint64>(page.stray.size())))]
+                            .left(1);
+            else if (what < 4 || what >= 7)
+                bytes = sample::Insertion(page, rng);
             if (removed == 0 && bytes.isEmpty()) continue;
             edited.replace(pos, removed, bytes);
             Shift(spans, pos, removed, bytes.size());
