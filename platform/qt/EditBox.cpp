@@ -22,7 +22,8 @@
 #include "platform/qt/ChunkLayout.h"
 #include "platform/qt/EditBoxAccessible.h"
 #include "platform/qt/EditModel.h"
-#include "platform/qt/RawSelection.h"
+#include "platform/qt/InputTime.h"
+#include "platform/qt/PasteSource.h"
 #include "platform/qt/TextCodec.h"
 #include "platform/qt/TextDocument.h"
 
@@ -62,8 +63,6 @@ constexpr int kWordLimit = 4096;
 constexpr double kScrollRange = 1e9;
 // Bytes on either side of the caret that an input method sees.
 constexpr qint64 kSurrounding = 512;
-
-const char* const kTextFormats[] = {"text/plain;charset=utf-8", "text/plain", "UTF8_STRING"};
 
 }  // namespace
 
@@ -113,6 +112,7 @@ EditBox::EditBox(QWidget* parent)
       m_metrics(std::make_unique<BoxMetrics>(font())),
       m_model(std::make_unique<EditModel>(m_codec, m_metrics.get())) {
     InstallEditBoxAccessibility();
+    TrackInputTime();
     setAttribute(Qt::WA_InputMethodEnabled);
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
@@ -204,6 +204,7 @@ void EditBox::setReadOnly(bool readOnly) {
 }
 
 void EditBox::setSelection(qsizetype anchor, qsizetype caret) {
+    commitPreedit();
     m_model->setSelection(anchor, caret);
     m_desiredX = -1;
     ensureCaretVisible();
@@ -233,8 +234,8 @@ ChunkLayout& EditBox::layoutOf(const ChunkIndex::Place& place) const {
         if (!m_preeditLayout || m_preeditChunk != place.start) {
             QByteArray scratch;
             const char* p = doc().buffer().span(place.start, content, scratch);
-            ChunkLayout::Preedit inline_{static_cast<qint32>(m_model->caret() - place.start), m_preedit,
-                                         m_preeditCursor};
+            ChunkLayout::Preedit inline_{static_cast<qint32>(m_model->caret() - place.start),
+                                         m_preedit, m_preeditCursor};
             m_preeditLayout =
                 std::make_unique<ChunkLayout>(p, content, *m_codec, *m_metrics, &inline_);
             m_preeditChunk = place.start;
@@ -466,6 +467,7 @@ void EditBox::textChanged(qint64 start, qint64 oldEnd, qint64 newEnd) {
 
 void EditBox::moveCaret(qint64 pos, Move move, bool keepX) {
     if (!keepX) m_desiredX = -1;
+    commitPreedit();
     m_model->moveCaret(pos, move == Move::Extend);
     ensureCaretVisible();
     restartBlink();
@@ -486,46 +488,17 @@ QMimeData* EditBox::mimeFor(const QByteArray& bytes) const {
     return data;
 }
 
-std::optional<QByteArray> EditBox::bytesFrom(const QMimeData* source) const {
-    if (!source) return std::nullopt;
-    // One question to the owner for the list: Qt asks another program again for every format
-    // looked up, and an owner that does not answer costs its timeout each time.
-    const QStringList formats = source->formats();
-    const QString bytesType = QString::fromLatin1(kBytesMimeType);
-    if (formats.contains(bytesType)) {
-        QByteArray bytes = source->data(bytesType);
-        if (bytes.isEmpty()) return std::nullopt;
-        return bytes;
-    }
-    const QByteArray raw = source->data(QStringLiteral("UTF8_STRING"));
-    if (!raw.isEmpty()) return m_codec->fromUtf8(raw);
-    for (const char* format : kTextFormats) {
-        const QString type = QString::fromLatin1(format);
-        if (!formats.contains(type)) continue;
-        const QByteArray raw = source->data(type);
-        if (raw.isEmpty()) return std::nullopt;
-        return m_codec->fromUtf8(raw);
+std::optional<QByteArray> EditBox::bytesOf(const Pasted& pasted) const {
+    switch (pasted.kind) {
+        case Pasted::Kind::Bytes:
+            if (pasted.data.isEmpty()) return std::nullopt;
+            return pasted.data;
+        case Pasted::Kind::Utf8:
+            return m_codec->fromUtf8(pasted.data);
+        case Pasted::Kind::Nothing:
+            break;
     }
     return std::nullopt;
-}
-
-bool EditBox::canInsertFrom(const QMimeData* source) {
-    if (!source) return false;
-    const QStringList formats = source->formats();  // asked once, as in bytesFrom
-    if (formats.contains(QString::fromLatin1(kBytesMimeType))) return true;
-    for (const char* format : kTextFormats)
-        if (formats.contains(QString::fromLatin1(format))) return true;
-    return false;
-}
-
-void EditBox::pasteFrom(const QMimeData* source) {
-    if (m_readOnly) return;
-    const std::optional<QByteArray> bytes = bytesFrom(source);
-    if (!bytes || bytes->isEmpty()) {
-        QApplication::beep();
-        return;
-    }
-    replaceSelection(*bytes);
 }
 
 void EditBox::copy() {
@@ -541,18 +514,17 @@ void EditBox::cut() {
 
 void EditBox::pasteFrom(QClipboard::Mode mode) {
     if (m_readOnly) return;
-    // Another program's text on X11, byte for byte (see RawSelection); Qt's reading otherwise.
-    if (const std::optional<QByteArray> raw = ReadRawUtf8Selection(mode)) {
-        const std::optional<QByteArray> bytes =
-            raw->isEmpty() ? std::nullopt : m_codec->fromUtf8(*raw);
-        if (!bytes || bytes->isEmpty()) {
-            QApplication::beep();
-            return;
-        }
-        replaceSelection(*bytes);
+    // Reading another program's data runs the event loop, in which the window may be closed.
+    const QPointer<EditBox> alive(this);
+    const Pasted pasted = PasteFromClipboard(mode);
+    if (!alive) return;
+    const std::optional<QByteArray> bytes = bytesOf(pasted);
+    if (!bytes || bytes->isEmpty()) {
+        QApplication::beep();
         return;
     }
-    pasteFrom(QApplication::clipboard()->mimeData(mode));
+    replaceSelection(*bytes);
+    if (pasted.kind == Pasted::Kind::Bytes) emit rawBytesPasted();
 }
 
 void EditBox::paste() { pasteFrom(QClipboard::Clipboard); }
@@ -560,7 +532,7 @@ void EditBox::paste() { pasteFrom(QClipboard::Clipboard); }
 void EditBox::offerPrimarySelection() {
     QClipboard* clipboard = QApplication::clipboard();
     if (!hasSelectedBytes() || !clipboard->supportsSelection()) return;
-    const qint64 from = std::min(m_model->caret(), m_model->anchor()), to = std::max(m_model->caret(), m_model->anchor());
+    const qint64 from = m_model->selectionStart(), to = m_model->selectionEnd();
     if (m_primary && clipboard->mimeData(QClipboard::Selection) == m_primary.data()) {
         m_primary->follow(from, to);
         return;
@@ -576,12 +548,12 @@ void EditBox::keepOfferedSelection() {
 }
 
 void EditBox::dragEnterEvent(QDragEnterEvent* e) {
-    if (m_readOnly || !canInsertFrom(e->mimeData())) return e->ignore();
+    if (m_readOnly || !OffersPasteFormat(e->mimeData())) return e->ignore();
     e->acceptProposedAction();
 }
 
 void EditBox::dragMoveEvent(QDragMoveEvent* e) {
-    if (m_readOnly || !canInsertFrom(e->mimeData())) return e->ignore();
+    if (m_readOnly || !OffersPasteFormat(e->mimeData())) return e->ignore();
     m_dropPos = positionAt(e->position().toPoint());
     e->acceptProposedAction();
     viewport()->update();
@@ -594,25 +566,41 @@ void EditBox::dragLeaveEvent(QDragLeaveEvent*) {
 
 void EditBox::dropEvent(QDropEvent* e) {
     m_dropPos = -1;
-    const std::optional<QByteArray> bytes = bytesFrom(e->mimeData());
+    viewport()->update();
+    if (!m_readOnly && e->source() == this && e->dropAction() == Qt::MoveAction) {
+        // A move inside the box is one step of the box's own; onto the selection itself it
+        // changes nothing. Either way the drag's source has nothing left to remove.
+        m_movedHere = true;
+        keepOfferedSelection();
+        const qint64 at = positionAt(e->position().toPoint());
+        const qint64 from = m_model->selectionStart(), to = m_model->selectionEnd();
+        if (at < from || at > to) {
+            // The bytes between the two places change, as a screen reader hears it.
+            const qint64 low = std::min(from, at), high = std::max(to, at);
+            AccessibleTextChange told(*this, low, high - low, high - low);
+            if (const std::optional<EditModel::Change> change = m_model->move(from, to, at))
+                changed(*change, told);
+        }
+        e->setDropAction(Qt::CopyAction);
+        e->accept();
+        setFocus();
+        return;
+    }
+    const QPointer<EditBox> alive(this);
+    const Pasted pasted =
+        m_readOnly ? Pasted{} : PasteFromDrop(e->mimeData(), e->source() == nullptr);
+    if (!alive) return;
+    const std::optional<QByteArray> bytes = bytesOf(pasted);
     if (m_readOnly || !bytes || bytes->isEmpty()) {
         e->ignore();
         QApplication::beep();
         return;
     }
-    qint64 at = positionAt(e->position().toPoint());
-    const qint64 from = std::min(m_model->caret(), m_model->anchor()), to = std::max(m_model->caret(), m_model->anchor());
-    const bool ownMove = e->source() == this && e->dropAction() == Qt::MoveAction;
-    if (ownMove) {
-        if (at >= from && at <= to) return e->acceptProposedAction();
-        replaceBytes(from, to - from, {});
-        if (at > to) at -= to - from;
-    }
+    const qint64 at = positionAt(e->position().toPoint());
     m_model->setSelection(at, at);
     replaceBytes(at, 0, *bytes);
     m_model->setSelection(at, m_model->caret());
     e->acceptProposedAction();
-    if (ownMove) e->setDropAction(Qt::CopyAction);  // the source's bytes are already gone
     setFocus();
 }
 
@@ -625,14 +613,20 @@ std::unique_ptr<QMenu> EditBox::createEditMenu() {
     auto add = [&](const char* text, bool enabled, auto command) {
         QAction* action = menu->addAction(QString::fromUtf8(text));
         action->setEnabled(enabled);
-        connect(action, &QAction::triggered, this, command);
+        connect(action, &QAction::triggered, this, [this, command] {
+            try {
+                command();
+            } catch (const std::exception&) {
+                refused();
+            }
+        });
     };
     add("元に戻す(&U)", editable && isUndoAvailable(), [this] { undo(); });
     menu->addSeparator();
     add("切り取り(&T)", editable && selection, [this] { cut(); });
     add("コピー(&C)", selection, [this] { copy(); });
-    add("貼り付け(&P)", editable && canInsertFrom(QApplication::clipboard()->mimeData()),
-        [this] { paste(); });
+    // Never asks another program: one that does not answer would hold the menu back.
+    add("貼り付け(&P)", editable && ClipboardMayHoldText(), [this] { paste(); });
     add("削除(&D)", editable && selection, [this] { replaceSelection({}); });
     menu->addSeparator();
     add("すべて選択(&A)", doc().size() > 0, [this] { selectAll(); });
@@ -649,7 +643,37 @@ void EditBox::contextMenuEvent(QContextMenuEvent* e) {
 
 // --- Keys ---------------------------------------------------------------------------------------
 
+// What the model throws (an allocation that failed, a text too long) must not cross Qt's event
+// loop: the model has changed nothing, so the box stays as it was and says so with a beep.
 bool EditBox::event(QEvent* e) {
+    try {
+        return dispatch(e);
+    } catch (const std::exception&) {
+        refused();
+        return true;
+    }
+}
+
+bool EditBox::viewportEvent(QEvent* e) {
+    try {
+        return QAbstractScrollArea::viewportEvent(e);
+    } catch (const std::exception&) {
+        refused();
+        return true;
+    }
+}
+
+void EditBox::refused() noexcept {
+    // The layouts are a cache that a failure half way through following a change may have
+    // left behind the text; they are laid out again as needed.
+    m_layouts.clear();
+    m_preeditLayout.reset();
+    m_preeditChunk = -1;
+    QApplication::beep();
+    viewport()->update();
+}
+
+bool EditBox::dispatch(QEvent* e) {
     if (e->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(e);
         if (RoleOf(key) == KeyRole::Dialog) {
@@ -705,7 +729,7 @@ void EditBox::keyPressEvent(QKeyEvent* e) {
     const bool ctrl = mods & Qt::ControlModifier;
     const Move move = (mods & Qt::ShiftModifier) ? Move::Extend : Move::Keep;
     const qint64 line = doc().lineOf(m_model->caret());
-    const qint64 from = std::min(m_model->caret(), m_model->anchor()), to = std::max(m_model->caret(), m_model->anchor());
+    const qint64 from = m_model->selectionStart(), to = m_model->selectionEnd();
     auto vertical = [&](qint64 lines) {
         if (m_desiredX < 0) m_desiredX = xInLine(m_model->caret());
         const qint64 target = std::clamp<qint64>(line + lines, 0, doc().index().lineCount() - 1);
@@ -719,10 +743,12 @@ void EditBox::keyPressEvent(QKeyEvent* e) {
     switch (e->key()) {
         case Qt::Key_Left:
             if (move == Move::Keep && from != to && !ctrl) return moveCaret(from, move);
-            return moveCaret(ctrl ? previousWord(m_model->caret()) : previousCluster(m_model->caret()), move);
+            return moveCaret(
+                ctrl ? previousWord(m_model->caret()) : previousCluster(m_model->caret()), move);
         case Qt::Key_Right:
             if (move == Move::Keep && from != to && !ctrl) return moveCaret(to, move);
-            return moveCaret(ctrl ? nextWord(m_model->caret()) : nextCluster(m_model->caret()), move);
+            return moveCaret(ctrl ? nextWord(m_model->caret()) : nextCluster(m_model->caret()),
+                             move);
         case Qt::Key_Up:
             return vertical(-1);
         case Qt::Key_Down:
@@ -743,14 +769,16 @@ void EditBox::keyPressEvent(QKeyEvent* e) {
             if (from != to) return replaceSelection({});
             if (m_model->caret() == 0) return;
             {
-                const qint64 start = ctrl ? previousWord(m_model->caret()) : previousCharacter(m_model->caret());
+                const qint64 start =
+                    ctrl ? previousWord(m_model->caret()) : previousCharacter(m_model->caret());
                 return replaceBytes(start, m_model->caret() - start, {});
             }
         case Qt::Key_Delete:
             if (m_readOnly) return;
             if (from != to) return replaceSelection({});
             {
-                const qint64 end = ctrl ? nextWord(m_model->caret()) : nextCluster(m_model->caret());
+                const qint64 end =
+                    ctrl ? nextWord(m_model->caret()) : nextCluster(m_model->caret());
                 return replaceBytes(m_model->caret(), end - m_model->caret(), {});
             }
         case Qt::Key_Return:
@@ -790,20 +818,21 @@ void EditBox::inputMethodEvent(QInputMethodEvent* e) {
     if (!e->commitString().isEmpty() || e->replacementLength() > 0) {
         m_preedit.clear();
         m_preeditLayout.reset();
-        if (e->replacementLength() > 0 && !hasSelectedBytes()) {
-            // Characters around the caret the input method replaces, counted in UTF-16 units.
-            const Surrounding around = surrounding();
-            const int from =
-                std::clamp(around.caret + e->replacementStart(), 0, int(around.text.size()));
-            const int to = std::clamp(from + e->replacementLength(), from, int(around.text.size()));
-            const qint64 a = around.start + around.text.left(from).toUtf8().size();
-            const qint64 b = a + around.text.mid(from, to - from).toUtf8().size();
-            m_model->setSelection(a, b);
+        const QString commit = e->commitString();
+        const std::optional<QByteArray> bytes = commit.isEmpty()
+                                                    ? std::optional<QByteArray>(QByteArray())
+                                                    : m_codec->fromUtf8(commit.toUtf8());
+        if (!bytes || (bytes->isEmpty() && !commit.isEmpty())) {
+            QApplication::beep();
+        } else {
+            // The characters around the caret the input method replaces, counted in UTF-16 units
+            // of the text it was given, through the code page; a selection is replaced instead.
+            auto [from, to] = std::pair(m_model->selectionStart(), m_model->selectionEnd());
+            if (e->replacementLength() > 0 && !hasSelectedBytes())
+                std::tie(from, to) = m_model->rangeFromCaret(e->replacementStart(),
+                                                             e->replacementLength(), kSurrounding);
+            replaceBytes(from, to - from, *bytes);
         }
-        if (!e->commitString().isEmpty())
-            insertText(e->commitString().toUtf8(), /*typing=*/false);
-        else
-            replaceSelection({});
     }
     m_preedit = e->preeditString();
     m_preeditCursor = static_cast<int>(m_preedit.size());
@@ -814,6 +843,20 @@ void EditBox::inputMethodEvent(QInputMethodEvent* e) {
     ensureCaretVisible();
     viewport()->update();
     e->accept();
+}
+
+void EditBox::commitPreedit() {
+    if (m_preedit.isEmpty()) return;
+    // The input method commits where the composition stands, before the caret goes elsewhere;
+    // one that does not do so at once is told to drop it, so that nothing is left drawn at the
+    // old place.
+    QGuiApplication::inputMethod()->commit();
+    if (m_preedit.isEmpty()) return;
+    QGuiApplication::inputMethod()->reset();
+    m_preedit.clear();
+    m_preeditLayout.reset();
+    m_preeditChunk = -1;
+    viewport()->update();
 }
 
 std::pair<qint64, qint64> EditBox::textWindow(qint64 radius) const {
@@ -924,6 +967,7 @@ QVariant EditBox::inputMethodQuery(Qt::InputMethodQuery query) const {
 // --- Mouse --------------------------------------------------------------------------------------
 
 void EditBox::mousePressEvent(QMouseEvent* e) {
+    commitPreedit();
     const QPoint p = e->position().toPoint();
     if (e->button() == Qt::MiddleButton) {
         QClipboard* clipboard = QApplication::clipboard();
@@ -945,7 +989,7 @@ void EditBox::mousePressEvent(QMouseEvent* e) {
                   Move::Extend);
         return;
     }
-    const qint64 from = std::min(m_model->caret(), m_model->anchor()), to = std::max(m_model->caret(), m_model->anchor());
+    const qint64 from = m_model->selectionStart(), to = m_model->selectionEnd();
     if (from != to && pos >= from && pos < to && !(e->modifiers() & Qt::ShiftModifier)) {
         m_dragCandidate = true;
         m_pressPoint = p;
@@ -962,10 +1006,16 @@ void EditBox::mouseMoveEvent(QMouseEvent* e) {
         m_dragCandidate = false;
         auto* drag = new QDrag(this);
         drag->setMimeData(mimeFor(selectedBytes()));
-        const qint64 from = std::min(m_model->caret(), m_model->anchor()), to = std::max(m_model->caret(), m_model->anchor());
+        const qint64 from = m_model->selectionStart(), to = m_model->selectionEnd();
+        m_movedHere = false;
         const Qt::DropAction action = drag->exec(
             m_readOnly ? Qt::CopyAction : Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
-        if (action == Qt::MoveAction && !m_readOnly) replaceBytes(from, to - from, {});
+        // A drop inside the box has moved the bytes itself, as one step, or left them where they
+        // were; only a move into another of our boxes leaves the removal to the source. Another
+        // program gets a copy (Qt names no target for a drop outside the program).
+        if (action == Qt::MoveAction && !m_readOnly && !m_movedHere && drag->target())
+            replaceBytes(from, to - from, {});
+        m_movedHere = false;
         return;
     }
     if (!m_selecting || !(e->buttons() & Qt::LeftButton)) return;
@@ -989,6 +1039,7 @@ void EditBox::mouseReleaseEvent(QMouseEvent* e) {
 
 void EditBox::mouseDoubleClickEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton) return;
+    commitPreedit();
     const QPoint p = e->position().toPoint();
     const auto [from, to] = wordAt(positionAt(p));
     m_model->setSelection(from, m_model->caret());
@@ -1008,7 +1059,12 @@ void EditBox::wheelEvent(QWheelEvent* e) {
     const double line = m_metrics->lineHeight();
     double dx = 0, dy = 0;
     if (!pixels.isNull()) {
-        dx = -pixels.x(), dy = -pixels.y() / line;
+        // A touchpad's pixels, many small deltas: the lines they add up to, the rest kept for
+        // the next one, rather than a whole line for every delta.
+        dx = -pixels.x();
+        m_wheelLines -= pixels.y() / line;
+        dy = std::trunc(m_wheelLines);
+        m_wheelLines -= dy;
     } else {
         const int lines = QApplication::wheelScrollLines();
         dx = -angle.x() / 120.0 * lines * line;
@@ -1016,7 +1072,8 @@ void EditBox::wheelEvent(QWheelEvent* e) {
     }
     if (dy != 0) {
         QScrollBar* bar = verticalScrollBar();
-        bar->setValue(bar->value() + static_cast<int>(dy < 0 ? std::floor(dy) : std::ceil(dy)));
+        const double lines = dy < 0 ? std::floor(dy) : std::ceil(dy);
+        bar->setValue(static_cast<int>(std::clamp<double>(bar->value() + lines, INT_MIN, INT_MAX)));
     }
     if (dx != 0) setScrollX(m_scrollX + dx);
     e->accept();
@@ -1077,7 +1134,11 @@ QRect EditBox::caretRect() const {
     const double x = xInLine(m_model->caret()) - m_scrollX + kMargin;
     const double y = (line - firstLine()) * m_metrics->lineHeight() + kMargin;
     const QPoint origin = viewport()->pos();
-    return QRect(origin.x() + static_cast<int>(std::floor(x)), origin.y() + static_cast<int>(y), 2,
+    // A caret far along a long line lies billions of pixels away; as a rectangle it stays far
+    // off the view, within what an int holds.
+    constexpr double kFar = 1 << 30;
+    return QRect(origin.x() + static_cast<int>(std::clamp(std::floor(x), -kFar, kFar)),
+                 origin.y() + static_cast<int>(std::clamp(y, -kFar, kFar)), 2,
                  static_cast<int>(m_metrics->lineHeight()));
 }
 
@@ -1162,7 +1223,7 @@ void EditBox::paintEvent(QPaintEvent*) {
     const double width = viewport()->width();
     const qint64 top = firstLine();
     const qint64 lines = index.lineCount();
-    const qint64 selFrom = std::min(m_model->caret(), m_model->anchor()), selTo = std::max(m_model->caret(), m_model->anchor());
+    const qint64 selFrom = m_model->selectionStart(), selTo = m_model->selectionEnd();
     painter.setFont(m_metrics->textFont());
     for (qint64 line = top; line < lines; ++line) {
         const double y = (line - top) * lineHeight + kMargin;

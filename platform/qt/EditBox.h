@@ -38,6 +38,7 @@ namespace platform {
 class AccessibleTextChange;
 class BoxMetrics;
 class ChunkLayout;
+struct Pasted;
 class SelectionOffer;
 class TextCodec;
 class TextDocument;
@@ -92,6 +93,8 @@ public:
 
     // Where the caret is drawn, in the box's own coordinates.
     QRect caretRect() const;
+    // Whether an input method's composition is shown at the caret.
+    bool isComposing() const { return !m_preedit.isEmpty(); }
     // The surrounding text the input method and the accessibility interface see, and the
     // caret and anchor in it (UTF-16 units), at most about a chunk on either side of the caret.
     using Surrounding = EditModel::Surrounding;
@@ -122,8 +125,15 @@ public:
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
+signals:
+    // A paste put in our own raw bytes (kBytesMimeType), which may be of any code page: the
+    // dialog may choose its code page from them. Text typed or pasted from other programs went
+    // through the code page in force and says nothing new.
+    void rawBytesPasted();
+
 protected:
     bool event(QEvent* e) override;
+    bool viewportEvent(QEvent* e) override;
     bool focusNextPrevChild(bool next) override;
     void keyPressEvent(QKeyEvent* e) override;
     void inputMethodEvent(QInputMethodEvent* e) override;
@@ -149,6 +159,12 @@ private:
     friend class SelectionOffer;
 
     enum class Move { Keep, Extend };
+
+    bool dispatch(QEvent* e);
+    // An event's work failed (the model threw and changed nothing): the box beeps.
+    void refused() noexcept;
+    // Ends an input method's composition before the caret goes elsewhere.
+    void commitPreedit();
 
     const TextDocument& doc() const;
 
@@ -177,11 +193,9 @@ private:
     void textChanged(qint64 start, qint64 oldEnd, qint64 newEnd);
 
     QMimeData* mimeFor(const QByteArray& bytes) const;
-    // The bytes a paste or a drop of source puts in: our own bytes as they are, other programs'
-    // UTF-8 text as raw bytes through the code page; nothing when it offers none or none arrive.
-    std::optional<QByteArray> bytesFrom(const QMimeData* source) const;
-    static bool canInsertFrom(const QMimeData* source);
-    void pasteFrom(const QMimeData* source);
+    // The bytes a paste or a drop puts in: our own bytes as they are, other programs' text
+    // through the code page; nothing when none arrived or the text has no place in it.
+    std::optional<QByteArray> bytesOf(const Pasted& pasted) const;
     void pasteFrom(QClipboard::Mode mode);
     // Offers the selection as the X11 primary selection; its bytes are read only when another
     // program asks, or kept just before the text changes.
@@ -207,6 +221,7 @@ private:
     double m_desiredX = -1;
     double m_scrollX = 0;
     double m_scrollUnit = 1;
+    double m_wheelLines = 0;  // a touchpad's scrolling not yet a whole line
     bool m_settingScroll = false;
     bool m_readOnly = false;
     quint64 m_revision = 0;
@@ -224,6 +239,7 @@ private:
     qint64 m_tripleClickTime = 0;
     QPoint m_tripleClickPoint;
     qint64 m_dropPos = -1;
+    bool m_movedHere = false;  // our own drag was dropped inside the box
     QPointer<SelectionOffer> m_primary;
 };
 
