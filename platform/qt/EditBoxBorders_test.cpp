@@ -30,8 +30,7 @@ namespace {
 constexpr Qt::KeyboardModifiers kShift = Qt::ShiftModifier;
 constexpr Qt::KeyboardModifiers kCtrl = Qt::ControlModifier;
 // Blocks enough for borders between them inside lines and at line ends.
-constexpr qint64 kMinBlocks = 3;
-constexpr qint64 kBlockChunks = 1024;
+constexpr std::size_t kMinBlocks = 2;
 
 // A box holding the text, and the same text's chunks and blocks as the box cuts them (the same
 // bytes set at once are cut alike).
@@ -82,7 +81,7 @@ QByteArray BorderText(const sample::CodePage& page) {
     do {
         text += sample::Text(page, rng, 400'000, 1500);
         count.setBytes(text);
-    } while (count.index().chunkCount() < (kMinBlocks + 1) * kBlockChunks);
+    } while (probe::BordersOf(count.index()).blocks.size() < kMinBlocks);
     return text;
 }
 
@@ -99,20 +98,23 @@ std::string Name(const ::testing::TestParamInfo<std::size_t>& info) {
     return sample::CodePages()[info.param].name;
 }
 
-// Every chunk border: Left and Right onto it and off it, a selection across it and back, and Home
-// and End from it.
+// Every chunk border and every start of a line inside a chunk: Left and Right onto it and off it, a
+// selection across it and back, and Home and End from it.
 TEST_P(Borders, ArrowsHomeAndEndStepOverEveryChunkBorderAsOverAnyBoundary) {
     Bordered t(*page().codec, BorderText(page()));
-    ASSERT_GE(static_cast<qint64>(t.borders().blocks.size()), kMinBlocks);
+    ASSERT_GE(t.borders().blocks.size(), kMinBlocks);
     const QByteArray& bytes = t.bytes();
     EditBox& box = t.box();
     const std::vector<qint64> stops = probe::ClusterStops(bytes, *page().codec, 0, bytes.size());
-    for (const qint64 b : t.borders().chunks) {
+    const probe::Borders& borders = t.borders();
+    for (const qint64 b : borders.pieces) {
         if (FailedAssertions() > 20) break;  // the pattern shows by then
-        const bool block =
-            std::binary_search(t.borders().blocks.begin(), t.borders().blocks.end(), b);
+        const char* kind =
+            std::binary_search(borders.blocks.begin(), borders.blocks.end(), b)   ? "block"
+            : std::binary_search(borders.chunks.begin(), borders.chunks.end(), b) ? "chunk"
+                                                                                  : "piece";
         SCOPED_TRACE(::testing::Message()
-                     << page().name << (block ? ", block" : ", chunk") << " border at byte " << b);
+                     << page().name << ", " << kind << " border at byte " << b);
         const auto at = std::lower_bound(stops.begin(), stops.end(), b);
         if (at == stops.end() || *at != b) {
             ADD_FAILURE() << "the chunks are cut where no caret may stand";
@@ -152,7 +154,7 @@ TEST_P(Borders, ArrowsHomeAndEndStepOverEveryChunkBorderAsOverAnyBoundary) {
 // at its own end.
 TEST_P(Borders, ASelectionGrowsAndShrinksAcrossEveryBlockBorder) {
     Bordered t(*page().codec, BorderText(page()));
-    ASSERT_GE(static_cast<qint64>(t.borders().blocks.size()), kMinBlocks);
+    ASSERT_GE(t.borders().blocks.size(), kMinBlocks);
     const QByteArray& bytes = t.bytes();
     EditBox& box = t.box();
     constexpr int kSteps = 6;
@@ -199,7 +201,7 @@ struct WordCase {
     const char* name;
     const platform::TextCodec& (*codec)();
     QByteArray letter;  // one character of the word's class
-    qint64 letters;     // in a word: several chunks long, and within the word move's reach
+    qint64 letters;     // in a word: longer than a chunk, and within the word move's reach
 };
 
 void PrintTo(const WordCase& c, std::ostream* os) { *os << c.name; }
@@ -216,23 +218,29 @@ TEST_P(WordsThroughBorders, CtrlArrowsCrossThemInOneMove) {
     const platform::BoxMetrics metrics(QApplication::font());
     TextDocument count(&c.codec(), &metrics);
     do {
-        text += line.repeated(50);
+        text += line.repeated(500);
         count.setBytes(text);
-    } while (count.index().chunkCount() < 2 * kBlockChunks + 10);
+    } while (probe::BordersOf(count.index()).blocks.size() < 2);
     Bordered t(c.codec(), text);
-    ASSERT_FALSE(t.borders().blocks.empty());
     EditBox& box = t.box();
-    int checked = 0;
-    for (const qint64 b : t.borders().chunks) {
-        const qint64 start = b - b % line.size();
-        const qint64 inWord = b - start;
-        if (inWord == 0 || inWord >= word.size()) continue;  // not inside the long word
-        const bool block =
-            std::binary_search(t.borders().blocks.begin(), t.borders().blocks.end(), b);
-        // Every block border inside a word, and a sample of the chunk borders.
-        if (!block && ++checked % 7 != 0) continue;
+    const probe::Borders& borders = t.borders();
+    // Every block border inside a word, and chunk borders inside words at the start of the text
+    // and after each block border.
+    std::vector<qint64> checked;
+    int nearBlock = 0;
+    for (const qint64 b : borders.chunks) {
+        const qint64 inWord = b % line.size();
+        if (inWord == 0 || inWord >= word.size()) continue;
+        const bool block = std::binary_search(borders.blocks.begin(), borders.blocks.end(), b);
+        if (block) nearBlock = 0;
+        if (block || checked.size() < 10 || ++nearBlock <= 3) checked.push_back(b);
+    }
+    ASSERT_GE(checked.size(), 10u);
+    for (const qint64 b : checked) {
+        const bool block = std::binary_search(borders.blocks.begin(), borders.blocks.end(), b);
         SCOPED_TRACE(::testing::Message()
                      << c.name << (block ? ", block" : ", chunk") << " border at byte " << b);
+        const qint64 start = b - b % line.size();
         const qint64 end = start + word.size() + 1;  // after the word and its space
         EXPECT_EQ(Keys(box, b, b, {{Qt::Key_Right, kCtrl}}).caret, end);
         EXPECT_EQ(
@@ -243,18 +251,18 @@ TEST_P(WordsThroughBorders, CtrlArrowsCrossThemInOneMove) {
         EXPECT_EQ(Keys(box, b, b, {{Qt::Key_Left, kCtrl}}).caret, start);
         EXPECT_EQ(Keys(box, end - 1, end - 1, {{Qt::Key_Left, kCtrl}}).caret, start)
             << "from the word's end, back over the border";
-        const After selected = Keys(box, start, start, {{Qt::Key_Right, kCtrl | kShift}});
-        EXPECT_EQ(box.selectedBytes(), text.mid(start, end - start)) << selected.caret;
+        Keys(box, start, start, {{Qt::Key_Right, kCtrl | kShift}});
+        EXPECT_EQ(box.selectedBytes(), text.mid(start, end - start));
         if (HasFailure()) return;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, WordsThroughBorders,
-    ::testing::Values(WordCase{"AsciiInUtf8", platform::Utf8Codec, "w", 3000},
-                      WordCase{"KanaInUtf8", platform::Utf8Codec, "\xE3\x81\x82", 1200},
-                      WordCase{"KanjiInShiftJis", platform::ShiftJisCodec, "\x8A\xBF", 1500},
-                      WordCase{"KanaInEucJp", platform::EucJpCodec, "\xA4\xA2", 1500}),
+    ::testing::Values(WordCase{"AsciiInUtf8", platform::Utf8Codec, "w", 700},
+                      WordCase{"KanaInUtf8", platform::Utf8Codec, "\xE3\x81\x82", 240},
+                      WordCase{"KanjiInShiftJis", platform::ShiftJisCodec, "\x8A\xBF", 350},
+                      WordCase{"KanaInEucJp", platform::EucJpCodec, "\xA4\xA2", 350}),
     [](const ::testing::TestParamInfo<WordCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -54,6 +54,8 @@ Borders BordersOf(const ChunkIndex& index) {
     Borders out;
     ChunkIndex::Place p = index.first();
     while (index.next(p)) {
+        out.pieces.push_back(p.start);
+        if (p.within != 0) continue;
         out.chunks.push_back(p.start);
         if (p.offset == 0) out.blocks.push_back(p.start);
     }

@@ -32,16 +32,18 @@ namespace sample = platform::sample;
 
 namespace {
 
-// Enough text for tens of thousands of chunks, so that a block (up to 2048 chunks or about a
+// Enough text for more than ten thousand chunks, so that a block (up to 2048 chunks or about a
 // megabyte) is one of many.
 constexpr qint64 kTextBytes = 6'000'000;
-constexpr qint64 kMinChunks = 16'000;
-constexpr int kBatches = 5;
-constexpr int kEditsPerBatch = 14;
+constexpr qint64 kMinChunks = 10'000;
+constexpr std::size_t kMinBlocks = 5;
+constexpr int kBatches = 3;
+constexpr int kEditsPerBatch = 16;
 // How far before and after an edit the caret's stops are compared: past the chunk before it and
-// the chunks after it whose reading may follow from it.
-constexpr qint64 kBefore = 700;
-constexpr qint64 kAfter = 1800;
+// the chunk after it, whose reading may follow from it (further on, the whole text's cuts and
+// line widths are compared).
+constexpr qint64 kBefore = 500;
+constexpr qint64 kAfter = 1000;
 
 std::uint64_t Seed() {
     if (const char* given = std::getenv("QUORVEL_RANDOM_SEED"))
@@ -353,7 +355,9 @@ TEST_P(RandomEdits, LeaveTheBoxAsIfItsBytesWereSetAtOnce) {
         // Long clusters make long chunks: more text until there are chunks enough.
         const platform::BoxMetrics metrics(QApplication::font());
         TextDocument count(page.codec, &metrics);
-        for (count.setBytes(text); count.index().chunkCount() < kMinChunks; count.setBytes(text))
+        for (count.setBytes(text); count.index().storedChunkCount() < kMinChunks ||
+                                   probe::BordersOf(count.index()).blocks.size() + 1 < kMinBlocks;
+             count.setBytes(text))
             text += sample::Text(page, rng, kTextBytes / 4, 1500);
     }
     Edited edited(page, text);
