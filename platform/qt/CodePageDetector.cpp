@@ -91,9 +91,9 @@ CodePage DetectCodePage(std::string_view bytes, CodePage current, JapaneseGuesse
     const std::vector<SamplePiece> pieces = SampleOf(bytes);
     std::size_t nonAscii = 0;
     for (const SamplePiece& piece : pieces)
-        nonAscii += static_cast<std::size_t>(std::count_if(
-            piece.bytes.begin(), piece.bytes.end(),
-            [](char b) { return static_cast<unsigned char>(b) >= 0x80; }));
+        nonAscii += static_cast<std::size_t>(
+            std::count_if(piece.bytes.begin(), piece.bytes.end(),
+                          [](char b) { return static_cast<unsigned char>(b) >= 0x80; }));
     if (nonAscii == 0) return current;
 
     constexpr std::array kPages = {CodePage::Utf8, CodePage::ShiftJis, CodePage::EucJp};

@@ -8,7 +8,8 @@
 // detector made for the job tells them apart; a text too short to tell (at most four non-ASCII
 // bytes: one or two double-byte characters), or one the detector cannot place, keeps the current
 // choice; from UTF-8, which cannot draw it, it goes to the Japanese reading with fewer half-width
-// katakana (Shift_JIS among equals). Only a sample of a long text is looked at (ByteSample), so the cost is bounded.
+// katakana (Shift_JIS among equals). Only a sample of a long text is looked at (ByteSample), so the
+// cost is bounded.
 #pragma once
 
 #include <optional>

@@ -201,7 +201,7 @@ private:
     void moveCaret(qint64 pos, Move move, bool keepX = false);
     void textChanged(qint64 start, qint64 oldEnd, qint64 newEnd);
     // Replaces the whole text through set (the model's call), unless it holds bytes already.
-    void setWhole(QByteArrayView bytes, const std::function<bool()>& set);
+    void setWhole(QByteArrayView bytes, const std::function<void()>& set);
 
     QMimeData* mimeFor(const QByteArray& bytes) const;
     // The bytes a paste or a drop puts in: our own bytes as they are, other programs' text
