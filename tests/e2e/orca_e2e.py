@@ -144,6 +144,10 @@ def scenario(x, program, artifacts):
             time.sleep(2)
 
         def heard():
+            # Another checkout's run with `orca --replace` kills every Orca of the user.
+            if orca.poll() is not None:
+                raise Skip(f"Orca ended (status {orca.returncode}) in mid-test: another "
+                           "Orca of this user replaced it")
             with open(spoken, encoding="utf-8", errors="replace") as f:
                 return [line.strip() for line in f if line.strip()]
 
