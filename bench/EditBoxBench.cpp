@@ -1,8 +1,11 @@
 // What a person waits for in an edit box holding one long line (the encoded form is always one
 // line): setting the text, a keystroke, Backspace, Ctrl+End and a click, each until the box has
-// repainted. Offscreen; sizes in bytes of the line.
+// repainted; a keystroke also with a screen reader listening. Offscreen (then the screen reader is
+// a listener of the benchmark's own) or on X with the accessibility bus (QT_QPA_PLATFORM=xcb,
+// QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 under dbus-run-session); sizes in bytes of the line.
 #include <benchmark/benchmark.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -15,6 +18,7 @@
 
 #include "platform/Testing.h"
 #include "platform/qt/EditBox.h"
+#include "platform/qt/EditBoxAccessible.h"
 
 namespace pt = platform::testing;
 using platform::EditBox;
@@ -93,6 +97,32 @@ void BM_KeystrokeInTheMiddle(benchmark::State& state) {
         Key(f.box, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
         Key(f.box, Qt::Key_Backspace);
     }
+}
+
+// What a screen reader takes from each event, and what it asks after a keystroke to speak it:
+// the caret and the characters around it.
+int g_told = 0;
+void Hear(QAccessibleEvent* e) {
+    if (auto* t = dynamic_cast<QAccessibleTextInsertEvent*>(e)) g_told += int(t->textInserted().size());
+    if (auto* t = dynamic_cast<QAccessibleTextRemoveEvent*>(e)) g_told += int(t->textRemoved().size());
+}
+
+void BM_KeystrokeInTheMiddleWithAScreenReader(benchmark::State& state) {
+    if (!QAccessible::isActive()) platform::ListenWithoutBridge(Hear);
+    Fixture f(state.range(0));
+    f.box.setSelection(state.range(0) / 2, state.range(0) / 2);
+    f.box.viewport()->repaint();
+    QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(&f.box)->textInterface();
+    qint64 heard = 0;
+    for (auto _ : state) {
+        Key(f.box, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        const int caret = text->cursorPosition();
+        heard += text->text(caret - 1, caret + 1).size();
+        Key(f.box, Qt::Key_Backspace);
+        heard += text->cursorPosition();
+    }
+    benchmark::DoNotOptimize(heard);
+    platform::ListenWithoutBridge(nullptr);
 }
 
 void BM_CtrlEndAndCtrlHome(benchmark::State& state) {
@@ -232,7 +262,15 @@ BENCHMARK(BM_SetBytes)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 BENCHMARK(BM_KeystrokeAtTheEnd)->Arg(3'000'000)->Arg(30'000'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_KeystrokeInTheMiddle)->Arg(3'000'000)->Arg(30'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeystrokeInTheMiddle)
+    ->Arg(3'000'000)
+    ->Arg(30'000'000)
+    ->Arg(60'000'000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeystrokeInTheMiddleWithAScreenReader)
+    ->Arg(3'000'000)
+    ->Arg(60'000'000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CtrlEndAndCtrlHome)->Arg(30'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClickInTheMiddle)->Arg(30'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScrollAcross)->Arg(30'000'000)->Unit(benchmark::kMillisecond);

@@ -57,22 +57,21 @@ struct DecodeCase {
     UINT page;
     std::string_view encoded;  // typed into the lower box, then decoded
     std::string_view bytes;    // the upper box then
-    std::string_view shown;    // what the upper box shows; U+FFFD for a mark
+    std::string_view shown;    // what a screen reader reads of the upper box: a mark by its label
     std::string_view copied;   // its copy as text for other programs
 };
 
 const DecodeCase kDecodes[] = {
     {"Shift_JIS あ", SC_CODEPAGE_SHIFT_JIS, "%82%A0", "\x82\xA0", "あ", "あ"},
-    {"the same bytes in UTF-8 are two marks", SC_CODEPAGE_UTF8, "%82%A0", "\x82\xA0", kTwoMarks,
+    {"the same bytes in UTF-8 are two marks", SC_CODEPAGE_UTF8, "%82%A0", "\x82\xA0", "x82xA0",
      kTwoMarks},
     {"EUC-JP あ", SC_CODEPAGE_EUC_JP, "%A4%A2", "\xA4\xA2", "あ", "あ"},
     {"Shift_JIS half-width ｱ", SC_CODEPAGE_SHIFT_JIS, "%B1", "\xB1", "ｱ", "ｱ"},
     {"Shift_JIS ①", SC_CODEPAGE_SHIFT_JIS, "%87%40", "\x87\x40", "①", "①"},
     {"EUC-JP JIS X 0212 丂", SC_CODEPAGE_EUC_JP, "%8F%B0%A1", "\x8F\xB0\xA1", "丂", "丂"},
-    {"Shift_JIS lone lead byte is a mark", SC_CODEPAGE_SHIFT_JIS, "%82", "\x82", "\uFFFD",
-     "\uFFFD"},
+    {"Shift_JIS lone lead byte is a mark", SC_CODEPAGE_SHIFT_JIS, "%82", "\x82", "x82", "\uFFFD"},
     {"Shift_JIS lead byte with a bad trail", SC_CODEPAGE_SHIFT_JIS, "%82%0A%41", "\x82\nA",
-     "\uFFFD\nA", "\uFFFD\nA"},
+     "x82\nA", "\uFFFD\nA"},
 };
 
 TEST(ConverterCodePage, DecodedBytesShowInTheCodePageAndEncodeBackUnchanged) {

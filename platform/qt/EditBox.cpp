@@ -1,6 +1,5 @@
 #include "platform/qt/EditBox.h"
 
-#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -151,11 +150,14 @@ void EditBox::setBytes(const QByteArray& bytes) {
     if (holds(bytes)) return;
     m_preedit.clear();
     keepOfferedSelection();
+    AccessibleTextChange told(*this, 0, m_model->size(), bytes.size());
     if (!m_model->setBytes(bytes)) return;
     m_layouts.clear();
     m_desiredX = -1;
     m_scrollX = 0;
     textChanged(0, 0, 0);
+    told.done();
+    notifyAccessibility();
     verticalScrollBar()->setValue(0);
     ensureCaretVisible();
 }
@@ -176,6 +178,8 @@ void EditBox::setBoxFont(const QFont& font) {
 QFont EditBox::boxFont() const { return m_metrics->font(); }
 
 void EditBox::setCodec(const TextCodec& codec) {
+    // The same bytes read differently: to a screen reader, the whole text changes.
+    AccessibleTextChange told(*this, 0, m_model->size(), m_model->size());
     m_codec = &codec;
     m_model->relayout(m_codec, m_metrics.get());
     m_layouts.clear();
@@ -188,6 +192,9 @@ void EditBox::setCodec(const TextCodec& codec) {
     };
     const qint64 snapped = snap(caret);
     m_model->setSelection(anchor == caret ? snapped : snap(anchor), snapped);
+    ++m_revision;
+    told.done();
+    notifyAccessibility();
     updateScrollBars();
     ensureCaretVisible();
     viewport()->update();
@@ -203,7 +210,7 @@ void EditBox::setSelection(qsizetype anchor, qsizetype caret) {
     m_desiredX = -1;
     ensureCaretVisible();
     offerPrimarySelection();
-    notifyAccessibility(false);
+    notifyAccessibility();
     viewport()->update();
 }
 
@@ -211,7 +218,7 @@ void EditBox::selectAll() {
     m_model->setSelection(0, m_model->size());
     ensureCaretVisible();
     offerPrimarySelection();
-    notifyAccessibility(false);
+    notifyAccessibility();
     viewport()->update();
 }
 
@@ -390,15 +397,18 @@ std::pair<qint64, qint64> EditBox::wordAt(qint64 pos) const {
 void EditBox::replaceBytes(qint64 pos, qint64 removed, const QByteArray& bytes, bool typing) {
     if (removed == 0 && bytes.isEmpty()) return;
     keepOfferedSelection();
+    AccessibleTextChange told(*this, pos, removed, bytes.size());
     if (const std::optional<EditModel::Change> change =
             m_model->replace(pos, removed, bytes, typing))
-        changed(*change);
+        changed(*change, told);
 }
 
 void EditBox::replaceSelection(const QByteArray& bytes, bool typing) {
     keepOfferedSelection();
+    const qint64 from = m_model->selectionStart(), to = m_model->selectionEnd();
+    AccessibleTextChange told(*this, from, to - from, bytes.size());
     if (const std::optional<EditModel::Change> change = m_model->replaceSelection(bytes, typing))
-        changed(*change);
+        changed(*change, told);
 }
 
 void EditBox::insertText(const QByteArray& utf8, bool typing) {
@@ -411,9 +421,11 @@ void EditBox::insertText(const QByteArray& utf8, bool typing) {
     replaceSelection(*bytes, typing);
 }
 
-void EditBox::changed(const EditModel::Change& change) {
+void EditBox::changed(const EditModel::Change& change, AccessibleTextChange& told) {
     if (change.whole) m_layouts.clear();
     textChanged(change.start, change.oldEnd, change.newEnd);
+    told.done();
+    notifyAccessibility();
     m_desiredX = -1;
     ensureCaretVisible();
 }
@@ -421,16 +433,21 @@ void EditBox::changed(const EditModel::Change& change) {
 void EditBox::undo() {
     if (m_readOnly || !m_model->canUndo()) return;
     keepOfferedSelection();
-    if (const std::optional<EditModel::Change> change = m_model->undo()) changed(*change);
+    const EditModel::Pending next = m_model->pendingUndo();
+    AccessibleTextChange told(*this, next.pos, next.removed, next.inserted);
+    if (const std::optional<EditModel::Change> change = m_model->undo()) changed(*change, told);
 }
 
 void EditBox::redo() {
     if (m_readOnly || !m_model->canRedo()) return;
     keepOfferedSelection();
-    if (const std::optional<EditModel::Change> change = m_model->redo()) changed(*change);
+    const EditModel::Pending next = m_model->pendingRedo();
+    AccessibleTextChange told(*this, next.pos, next.removed, next.inserted);
+    if (const std::optional<EditModel::Change> change = m_model->redo()) changed(*change, told);
 }
 
 void EditBox::textChanged(qint64 start, qint64 oldEnd, qint64 newEnd) {
+    ++m_revision;
     if (oldEnd > start || newEnd > start) {
         // Layouts after the change moved with it; those inside it are gone.
         const qint64 delta = newEnd - oldEnd;
@@ -446,7 +463,6 @@ void EditBox::textChanged(qint64 start, qint64 oldEnd, qint64 newEnd) {
     m_preeditLayout.reset();
     updateScrollBars();
     restartBlink();
-    notifyAccessibility(true);
     viewport()->update();
 }
 
@@ -456,7 +472,7 @@ void EditBox::moveCaret(qint64 pos, Move move, bool keepX) {
     ensureCaretVisible();
     restartBlink();
     if (move == Move::Extend) offerPrimarySelection();
-    notifyAccessibility(false);
+    notifyAccessibility();
     viewport()->update();
 }
 
@@ -806,6 +822,68 @@ std::pair<qint64, qint64> EditBox::textWindow(qint64 radius) const {
     return m_model->textWindow(radius);
 }
 
+qint64 EditBox::textSize() const { return m_model->size(); }
+
+const char* EditBox::span(qint64 pos, qint64 length, QByteArray& scratch) const {
+    const qint64 size = m_model->size();
+    pos = std::clamp<qint64>(pos, 0, size);
+    return doc().buffer().span(pos, std::clamp<qint64>(length, 0, size - pos), scratch);
+}
+
+qint64 EditBox::pieceStart(qint64 pos) const {
+    return doc().index().byPosition(std::clamp<qint64>(pos, 0, m_model->size())).start;
+}
+
+qint64 EditBox::pieceEnd(qint64 pos) const {
+    const qint64 size = m_model->size();
+    if (pos >= size) return size;
+    const ChunkIndex::Place place = doc().index().byPosition(std::max<qint64>(pos, 0));
+    return std::min(size, place.start + doc().index().chunk(place).bytes);
+}
+
+QRect EditBox::characterRect(qint64 pos) const {
+    pos = std::clamp<qint64>(pos, 0, m_model->size());
+    const qint64 line = doc().lineOf(pos);
+    const double left = xInLine(pos);
+    const qint64 next = nextCluster(pos);
+    const bool inLine = next > pos && pos < doc().lineEnd(line);
+    const double height = m_metrics->lineHeight();
+    const double right = inLine ? xInLine(next) : left + height / 3;
+    const double y = static_cast<double>(line - firstLine()) * height + kMargin;
+    const double x = left - m_scrollX + kMargin;
+    // Far along a long line the pixels leave int's range: clamped rather than overflowed.
+    auto px = [](double v) {
+        return static_cast<int>(std::clamp(std::floor(v), -1e9, 1e9));
+    };
+    const QPoint origin = viewport()->pos();
+    return QRect(QPoint(origin.x() + px(x), origin.y() + px(y)),
+                 QPoint(origin.x() + px(x + std::max(1.0, right - left)) - 1,
+                        origin.y() + px(y + height) - 1));
+}
+
+qint64 EditBox::positionAtPoint(const QPoint& point) const {
+    return positionAt(point - viewport()->pos());
+}
+
+void EditBox::replaceRange(qint64 from, qint64 to, const QByteArray& bytes) {
+    if (m_readOnly) return;
+    const qint64 size = m_model->size();
+    from = std::clamp<qint64>(from, 0, size);
+    to = std::clamp<qint64>(to, from, size);
+    if (from == to && bytes.isEmpty()) return;
+    const qint64 added = bytes.size() - (to - from);
+    auto moved = [&](qint64 p) { return p <= from ? p : p >= to ? p + added : from + bytes.size(); };
+    const qint64 caret = moved(m_model->caret()), anchor = moved(m_model->anchor());
+    const int top = verticalScrollBar()->value();
+    const double across = m_scrollX;
+    replaceBytes(from, to - from, bytes);
+    m_model->setSelection(anchor, caret);
+    verticalScrollBar()->setValue(top);
+    setScrollX(across);
+    notifyAccessibility();
+    viewport()->update();
+}
+
 EditBox::Surrounding EditBox::surrounding() const { return m_model->surrounding(kSurrounding); }
 
 QVariant EditBox::inputMethodQuery(Qt::InputMethodQuery query) const {
@@ -959,8 +1037,8 @@ void EditBox::timerEvent(QTimerEvent* e) {
         if (p.y() > r.bottom()) verticalScrollBar()->setValue(verticalScrollBar()->value() + 1);
         if (p.x() < r.left()) setScrollX(m_scrollX - m_metrics->lineHeight() * 2);
         if (p.x() > r.right()) setScrollX(m_scrollX + m_metrics->lineHeight() * 2);
-        m_model->setSelection(m_model->anchor(), positionAt(p));
-        viewport()->update();
+        // The selection grows as the text scrolls under the pointer: offered and told as any.
+        moveCaret(positionAt(p), Move::Extend);
         return;
     }
     QAbstractScrollArea::timerEvent(e);
@@ -1126,16 +1204,6 @@ void EditBox::paintEvent(QPaintEvent*) {
             this, [this] { updateScrollBars(); }, Qt::QueuedConnection);
 }
 
-void EditBox::notifyAccessibility(bool changed) {
-    if (!QAccessible::isActive()) return;
-    if (changed) {
-        QAccessibleEvent changed(this, QAccessible::TextUpdated);
-        QAccessible::updateAccessibility(&changed);
-    }
-    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(this);
-    QAccessibleTextInterface* text = iface ? iface->textInterface() : nullptr;
-    QAccessibleTextCursorEvent moved(this, text ? text->cursorPosition() : 0);
-    QAccessible::updateAccessibility(&moved);
-}
+void EditBox::notifyAccessibility() { AnnounceCaret(*this); }
 
 }  // namespace platform

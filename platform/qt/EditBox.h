@@ -35,6 +35,7 @@ class QMimeData;
 
 namespace platform {
 
+class AccessibleTextChange;
 class BoxMetrics;
 class ChunkLayout;
 class SelectionOffer;
@@ -99,6 +100,26 @@ public:
     // on either side: a piece of the text that starts and ends at characters.
     std::pair<qint64, qint64> textWindow(qint64 radius) const;
 
+    // What the accessibility interface reads and does. Sizes and positions in bytes.
+    qint64 textSize() const;
+    // Bytes [pos, pos + length) in one run: straight from the buffer, or copied into scratch.
+    const char* span(qint64 pos, qint64 length, QByteArray& scratch) const;
+    // Character starts around pos that cost nothing to find: the start of the chunk holding it,
+    // and the end of that chunk (the text's end for pos at or past it).
+    qint64 pieceStart(qint64 pos) const;
+    qint64 pieceEnd(qint64 pos) const;
+    // The character at pos where it is drawn, in the box's coordinates; at a line's end, a
+    // narrow cell after the line's last character.
+    QRect characterRect(qint64 pos) const;
+    // The position nearest to a point in the box's coordinates.
+    qint64 positionAtPoint(const QPoint& point) const;
+    // Puts bytes in place of [from, to) as one undo step. Caret and selection stay with the text
+    // around them (a caret inside the range goes to its end) and the view does not scroll.
+    void replaceRange(qint64 from, qint64 to, const QByteArray& bytes);
+    // Counts the changes of the text and of how it reads (the code page), so that what has been
+    // read of it can tell when it is out of date.
+    quint64 textRevision() const { return m_revision; }
+
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 protected:
@@ -151,7 +172,7 @@ private:
     // beep) when it has no place in it.
     void insertText(const QByteArray& utf8, bool typing);
     // Follows a change the model made: layouts, bars, caret in view.
-    void changed(const EditModel::Change& change);
+    void changed(const EditModel::Change& change, AccessibleTextChange& told);
     void moveCaret(qint64 pos, Move move, bool keepX = false);
     void textChanged(qint64 start, qint64 oldEnd, qint64 newEnd);
 
@@ -173,7 +194,7 @@ private:
     void ensureCaretVisible();
     void setScrollX(double x);
     void restartBlink();
-    void notifyAccessibility(bool text);
+    void notifyAccessibility();
 
     const TextCodec* m_codec;
     std::unique_ptr<BoxMetrics> m_metrics;
@@ -188,6 +209,7 @@ private:
     double m_scrollUnit = 1;
     bool m_settingScroll = false;
     bool m_readOnly = false;
+    quint64 m_revision = 0;
 
     QString m_preedit;
     int m_preeditCursor = 0;

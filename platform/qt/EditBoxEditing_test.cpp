@@ -568,9 +568,10 @@ TEST_F(Box, ScreenReadersGetTextCaretAndSelection) {
     EXPECT_EQ(iface->role(), QAccessible::EditableText);
     QAccessibleTextInterface* text = iface->textInterface();
     ASSERT_NE(text, nullptr);
-    EXPECT_EQ(text->characterCount(), 4);
-    EXPECT_EQ(text->text(0, 4), QString::fromUtf8("\xE3\x81\x82"
-                                                  "bc\xEF\xBF\xBD"));
+    // The byte that is not text reads as the label drawn on it.
+    EXPECT_EQ(text->characterCount(), 6);
+    EXPECT_EQ(text->text(0, 6), QString::fromUtf8("\xE3\x81\x82"
+                                                  "bcxFF"));
     EXPECT_EQ(text->cursorPosition(), 3);
     int start = -1, end = -1;
     text->selection(0, &start, &end);

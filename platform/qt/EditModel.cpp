@@ -134,6 +134,20 @@ std::optional<EditModel::Change> EditModel::undo() {
     return change;
 }
 
+EditModel::Pending EditModel::pendingUndo() const {
+    if (!m_history.canUndo()) return {};
+    const UndoStep& step = m_history.nextUndo();
+    if (step.whole) return {0, size(), step.other.size()};
+    return {step.pos, step.length, step.other.size()};
+}
+
+EditModel::Pending EditModel::pendingRedo() const {
+    if (!m_history.canRedo()) return {};
+    const UndoStep& step = m_history.nextRedo();
+    if (step.whole) return {0, size(), step.other.size()};
+    return {step.pos, step.length, step.other.size()};
+}
+
 std::optional<EditModel::Change> EditModel::redo() {
     if (!m_history.canRedo()) return std::nullopt;
     UndoStep undo;

@@ -80,6 +80,15 @@ public:
     bool canRedo() const { return m_history.canRedo(); }
     std::optional<Change> undo();
     std::optional<Change> redo();
+    // What the next undo (redo) will do: put `inserted` bytes in place of [pos, pos + removed),
+    // the whole text for a step that set it; nothing at all when there is no such step.
+    struct Pending {
+        qint64 pos = 0;
+        qint64 removed = 0;
+        qint64 inserted = 0;
+    };
+    Pending pendingUndo() const;
+    Pending pendingRedo() const;
 
     // The text around the caret as the input method and the accessibility interface see it:
     // whole characters within the caret's line, about radius bytes on either side, with the
