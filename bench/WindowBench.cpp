@@ -209,6 +209,39 @@ void BM_HundredMegabytes(benchmark::State& state) {
     state.counters["held_MB"] = static_cast<double>(4 * state.range(0)) / kMB;
 }
 
+// Decode of 100 MB of Shift_JIS text to the window painted, with 自動判定 off (range 0; the code
+// page chosen by hand) and on (1): what telling the code page from the decoded bytes adds.
+void BM_DecodeHundredMegabytes(benchmark::State& state) {
+    // 日本語 テキスト かな in Shift_JIS, with ASCII words and line ends.
+    static const char* const kWords[] = {"\x93\xFA\x96\x7B\x8C\xEA", "\x83\x65\x83\x4C\x83\x58\x83\x67",
+                                         " ", "abc", "\n", "\x82\xA9\x82\xC8", "2026"};
+    std::mt19937 rng(1);
+    std::string text;
+    text.reserve(100 * kMB + 16);
+    while (text.size() < static_cast<std::size_t>(100 * kMB)) text += kWords[rng() % 7];
+    SetBox(IDC_PLAIN, text);
+    text = {};
+    pt::Click(Box(IDOK));
+    CString encoded;
+    Box(IDC_ENCODED).GetWindowText(encoded);
+    pt::ChooseSystemMenuEntry(*g_dialog, SC_CODEPAGE_SHIFT_JIS);
+    if (state.range(0) == 1) pt::ChooseSystemMenuEntry(*g_dialog, SC_CODEPAGE_AUTO);
+    for (auto _ : state) {
+        state.PauseTiming();
+        SetBox(IDC_PLAIN, "");
+        Box(IDC_ENCODED).SetWindowText(encoded);
+        Paint();
+        state.ResumeTiming();
+        pt::Click(Box(IDCANCEL));
+        Paint();
+    }
+    SetBox(IDC_PLAIN, "");
+    SetBox(IDC_ENCODED, "");
+    pt::ChooseSystemMenuEntry(*g_dialog, SC_CODEPAGE_UTF8);
+    state.SetLabel(state.range(0) == 1 ? "自動判定" : "Shift_JIS by hand");
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 100 * kMB);
+}
+
 BENCHMARK(BM_EncodeToPainted)
     ->Arg(64 << 10)
     ->Arg(1 << 20)
@@ -227,6 +260,7 @@ BENCHMARK(BM_Keystroke)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClickInTheMiddle)->Arg(30 * kMB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HorizontalScrollFrame)->Arg(30 * kMB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeHundredMegabytes)->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HundredMegabytes)->Arg(100 * kMB)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

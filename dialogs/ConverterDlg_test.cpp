@@ -265,22 +265,27 @@ TEST(ConverterDlg, SystemMenuHasTheCodePagesThenEndsWithTheAboutEntry) {
         EXPECT_EQ(entries[0].nID, SC_MOVE);
         EXPECT_EQ(entries[1].nID, SC_CLOSE);
         EXPECT_EQ(entries[2].text.View(), "文字コード(&K)"sv);
-        ASSERT_EQ(entries[2].popup.size(), 3u);
+        ASSERT_EQ(entries[2].popup.size(), 5u);
         EXPECT_TRUE(entries[3].separator);
         EXPECT_EQ(entries[4].nID, IDM_ABOUTBOX);
         EXPECT_EQ(entries[4].text.View(), "ﾊﾞｰｼﾞｮﾝ情報(Quorvel) (&A)..."sv);
 
-        // The tests run in a UTF-8 or plain C locale, whose code page is UTF-8.
+        // The tests run in a UTF-8 or plain C locale, whose code page is UTF-8 and which is no
+        // Japanese locale, so 自動判定 starts off.
         struct Want {
             UINT nID;
             std::string_view text;
             bool checked;
         };
-        const Want want[] = {{SC_CODEPAGE_UTF8, "UTF-8(&U)", true},
+        const Want want[] = {{SC_CODEPAGE_AUTO, "自動判定(&A)", false},
+                             {0, "", false},
+                             {SC_CODEPAGE_UTF8, "UTF-8(&U)", true},
                              {SC_CODEPAGE_SHIFT_JIS, "Shift_JIS(&S)", false},
                              {SC_CODEPAGE_EUC_JP, "EUC-JP(&E)", false}};
-        for (std::size_t i = 0; i < 3; ++i) {
+        for (std::size_t i = 0; i < std::size(want); ++i) {
             const pt::MenuEntry& e = entries[2].popup[i];
+            EXPECT_EQ(e.separator, want[i].nID == 0) << i;
+            if (e.separator) continue;
             EXPECT_EQ(e.nID, want[i].nID) << i;
             EXPECT_EQ(e.text.View(), want[i].text) << i;
             EXPECT_TRUE(e.radio) << i;

@@ -22,7 +22,8 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # dpkg-shlibdeps (dpkg-dev) works out the libraries' packages from the executable: Qt 6's among
-# them. The fonts are only named, so they are listed by hand.
+# them, and ICU's (libicuNN), whose charset detector 自動判定 uses. The fonts are only named, so
+# they are listed by hand.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-ipafont-gothic)
 # Qt's Wayland platform, so that the window opens on a Wayland desktop too; an X11-only system

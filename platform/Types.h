@@ -83,6 +83,7 @@ inline constexpr UINT ID_HELP = 0xE146;
 inline constexpr UINT SC_MOVE = 0xF010;
 inline constexpr UINT SC_CLOSE = 0xF060;
 // The platform's own system commands, with no classic counterpart: the edit boxes' code page.
+inline constexpr UINT SC_CODEPAGE_AUTO = 0xEF00;  // 自動判定: chosen from the bytes
 inline constexpr UINT SC_CODEPAGE_UTF8 = 0xEF10;
 inline constexpr UINT SC_CODEPAGE_SHIFT_JIS = 0xEF20;
 inline constexpr UINT SC_CODEPAGE_EUC_JP = 0xEF30;

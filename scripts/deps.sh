@@ -27,6 +27,8 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev
 # The icon's larger pictures are drawn from its SVG; libxcb tells start-up whether X
 # answers and brings other programs' paste data as raw bytes.
 BUILD_PACKAGES+=(librsvg2-bin libxcb1-dev)
+# ICU's charset detector tells Shift_JIS from EUC-JP when the code page is chosen from the bytes.
+BUILD_PACKAGES+=(libicu-dev)
 # What the test suite needs on top: GoogleTest, an X server and the tools that drive it.
 TEST_PACKAGES=(libgtest-dev libgmock-dev xvfb xauth xdotool xclip x11-utils imagemagick python3
                desktop-file-utils appstream dpkg-dev binutils
@@ -36,5 +38,7 @@ TEST_PACKAGES=(libgtest-dev libgmock-dev xvfb xauth xdotool xclip x11-utils imag
 # a dark GTK theme, the accessibility bus and its Python client, and the packager's checkers.
 TEST_PACKAGES+=(openbox weston qt6-wayland qt6-gtk-platformtheme dbus-daemon at-spi2-core
                 python3-pyatspi lintian appstream-compose)
+# A desktop's clipboard manager, which keeps copied text after the program has gone.
+TEST_PACKAGES+=(xfce4-clipman)
 # Japanese input as a person types it: fcitx5 with the mozc engine and its Qt 6 module.
 TEST_PACKAGES+=(fcitx5 fcitx5-mozc fcitx5-frontend-qt6)

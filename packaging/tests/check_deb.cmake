@@ -49,6 +49,11 @@ foreach(package fonts-ipafont-gothic libqt6widgets6 libqt6gui6 libqt6core6)
         message(FATAL_ERROR "Depends lacks ${package}: ${depends}")
     endif()
 endforeach()
+# ICU, whose charset detector 自動判定 uses: its package is named after its version (libicu72).
+list(FILTER depends INCLUDE REGEX "^libicu[0-9]+$")
+if(NOT depends)
+    message(FATAL_ERROR "Depends lacks ICU (libicuNN)")
+endif()
 # Qt's Wayland platform and the colour emoji face come along wherever recommended packages are
 # installed, as by default.
 run(recommends dpkg-deb -f ${debs} Recommends)

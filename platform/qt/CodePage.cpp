@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <clocale>
+#include <cstring>
 
 #include "platform/Menu.h"
 #include "platform/qt/IconvCodec.h"
@@ -39,15 +40,35 @@ std::optional<CodePage> CodePageOfCodeSet(const char* codeset) {
     return std::nullopt;
 }
 
-CodePage LocaleCodePage() {
+bool IsJapaneseLocaleName(const char* name) {
+    if (!name || std::strncmp(name, "ja", 2) != 0) return false;
+    const char after = name[2];
+    return after == '\0' || after == '_' || after == '.' || after == '@';
+}
+
+namespace {
+
+struct StartLocale {
+    CodePage page;
+    bool detects;
+};
+
+const StartLocale& TheStartLocale() {
     // The toolkit sets the whole locale from the environment in the same way when it starts, so
     // this changes nothing it would not change itself; and nothing of ours depends on LC_CTYPE.
-    static const CodePage page = [] {
-        std::setlocale(LC_CTYPE, "");
-        return CodePageOfCodeSet(nl_langinfo(CODESET)).value_or(CodePage::Utf8);
+    static const StartLocale locale = [] {
+        const char* name = std::setlocale(LC_CTYPE, "");
+        const std::optional<CodePage> page = CodePageOfCodeSet(nl_langinfo(CODESET));
+        return StartLocale{page.value_or(CodePage::Utf8), page && IsJapaneseLocaleName(name)};
     }();
-    return page;
+    return locale;
 }
+
+}  // namespace
+
+CodePage LocaleCodePage() { return TheStartLocale().page; }
+
+bool LocaleDetectsCodePage() { return TheStartLocale().detects; }
 
 const TextCodec& CodecOf(CodePage page) {
     switch (page) {
@@ -73,16 +94,20 @@ std::optional<CodePage> CodePageOfCommand(UINT nID) {
     return std::nullopt;
 }
 
-void AppendCodePageMenu(CMenu& menu, CodePage current) {
+void AppendCodePageMenu(CMenu& menu, CodePage current, bool detecting) {
     auto* popup = new CMenu;  // the system menu owns it from the AppendMenu on
+    // A group of its own, so that its mark and the code page's stand side by side.
+    popup->AppendMenu(MF_STRING | MFT_RADIOCHECK, SC_CODEPAGE_AUTO, "自動判定(&A)");
+    popup->AppendMenu(MF_SEPARATOR);
     for (const Entry& e : kEntries) popup->AppendMenu(MF_STRING | MFT_RADIOCHECK, e.nID, e.text);
     menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(popup->GetSafeHmenu()), "文字コード(&K)");
-    CheckCodePage(menu, current);
+    CheckCodePage(menu, current, detecting);
 }
 
-void CheckCodePage(CMenu& menu, CodePage page) {
+void CheckCodePage(CMenu& menu, CodePage page, bool detecting) {
     menu.CheckMenuRadioItem(SC_CODEPAGE_UTF8, SC_CODEPAGE_EUC_JP, CommandOfCodePage(page),
                             MF_BYCOMMAND);
+    menu.CheckMenuItem(SC_CODEPAGE_AUTO, MF_BYCOMMAND | (detecting ? MF_CHECKED : MF_UNCHECKED));
 }
 
 }  // namespace platform

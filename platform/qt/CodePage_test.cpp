@@ -35,6 +35,21 @@ TEST(CodePage, CodeSetNamesAsGlibcAndPeopleWriteThem) {
             << (c.codeset ? c.codeset : "null");
 }
 
+TEST(CodePage, JapaneseLocaleNames) {
+    // 自動判定 starts on in these (with a code set of ours), and only in these.
+    const struct {
+        const char* name;
+        bool japanese;
+    } cases[] = {
+        {"ja_JP.UTF-8", true}, {"ja_JP.eucJP", true}, {"ja_JP.SJIS", true}, {"ja_JP", true},
+        {"ja", true},          {"ja.UTF-8", true},    {"ja@x", true},       {"jam_JM", false},
+        {"en_US.UTF-8", false}, {"C.UTF-8", false},   {"C", false},         {"", false},
+        {nullptr, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::IsJapaneseLocaleName(c.name), c.japanese) << (c.name ? c.name : "null");
+}
+
 TEST(CodePage, EachCodePageHasItsCommandAndCodec) {
     struct Case {
         CodePage page;
@@ -51,6 +66,7 @@ TEST(CodePage, EachCodePageHasItsCommandAndCodec) {
         EXPECT_STREQ(platform::CodecOf(c.page).name(), c.codec);
     }
     EXPECT_EQ(platform::CodePageOfCommand(SC_CLOSE), std::nullopt);
+    EXPECT_EQ(platform::CodePageOfCommand(SC_CODEPAGE_AUTO), std::nullopt);
     EXPECT_EQ(platform::CodePageOfCommand(0x0010), std::nullopt);
 }
 

@@ -8,6 +8,7 @@
 #include <QFont>
 #include <functional>
 #include <memory>
+#include <string_view>
 
 #include "platform/CString.h"
 #include "platform/DialogTemplate.h"
@@ -26,6 +27,9 @@ public:
         QFont font;       // the template's font
         // Tells the dialog of something the control's user did: a WM_COMMAND notification code.
         std::function<void(UINT code)> notify;
+        // Tells the dialog of bytes that came into an edit box whole, not typed: the program's
+        // new window text, or a paste of our own raw bytes. They are valid during the call only.
+        std::function<void(std::string_view bytes)> bytesArrived;
     };
 
     // The adapter of item's control class, its widget made and styled but not yet placed.

@@ -36,7 +36,11 @@ ControlRecord::ControlRecord(std::unique_ptr<CWnd> wnd, DialogRecord& dialog,
                                               .notify = [&dialog, nID, this](UINT code) {
                                                   dialog.deliver(WM_COMMAND, MAKEWPARAM(nID, code),
                                                                  reinterpret_cast<LPARAM>(this));
-                                              }});
+                                              },
+                                              .bytesArrived =
+                                                  [&dialog](std::string_view bytes) {
+                                                      dialog.bytesArrived(bytes);
+                                                  }});
     QWidget* w = m_adapter->widget();
     attachTo(w);
     SetAccessibleName(w, item);

@@ -6,6 +6,7 @@
 
 #include "platform/Wnd.h"
 #include "platform/qt/ClientArea.h"
+#include "platform/qt/CodePageDetector.h"
 #include "platform/qt/DeviceContext.h"
 #include "platform/qt/DialogKeys.h"
 #include "platform/qt/IconRecord.h"
@@ -48,13 +49,25 @@ void DialogRecord::finishControls() {
     const bool hasEditBox = std::any_of(m_controls.begin(), m_controls.end(), [](const auto& c) {
         return c->item().cls == ControlClass::Edit;
     });
-    if (hasEditBox) AppendCodePageMenu(m_systemMenu, m_codePage);
+    if (hasEditBox) AppendCodePageMenu(m_systemMenu, m_codePage, m_detecting);
+    m_hasCodePageMenu = hasEditBox;
 }
 
 void DialogRecord::setCodePage(CodePage page) {
     m_codePage = page;
-    CheckCodePage(m_systemMenu, page);
+    if (m_hasCodePageMenu) CheckCodePage(m_systemMenu, page, m_detecting);
     for (const auto& control : m_controls) control->setCodec(CodecOf(page));
+}
+
+void DialogRecord::setDetectsCodePage(bool detecting) {
+    m_detecting = detecting;
+    if (m_hasCodePageMenu) CheckCodePage(m_systemMenu, m_codePage, detecting);
+}
+
+void DialogRecord::bytesArrived(std::string_view bytes) {
+    if (!m_detecting) return;
+    const CodePage page = DetectCodePage(bytes, m_codePage);
+    if (page != m_codePage) setCodePage(page);
 }
 
 QWidget* DialogRecord::client() const { return m_client.data(); }
@@ -101,7 +114,13 @@ LRESULT DialogRecord::defaultHandling(UINT message, WPARAM wParam, LPARAM lParam
                     if (m_frame) m_frame->beginKeyboardMove();
                     return 0;
             }
-            if (const auto page = CodePageOfCommand(static_cast<UINT>(wParam))) setCodePage(*page);
+            if ((static_cast<UINT>(wParam) & 0xFFF0) == SC_CODEPAGE_AUTO) {
+                setDetectsCodePage(true);
+            } else if (const auto page = CodePageOfCommand(static_cast<UINT>(wParam))) {
+                // A code page chosen by hand is the person's, until 自動判定 is chosen again.
+                m_detecting = false;
+                setCodePage(*page);
+            }
             return 0;
         case WM_CLOSE: {
             // A dialog's close request is a click of its cancel button, queued.

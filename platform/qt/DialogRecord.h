@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QPointer>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/Menu.h"
@@ -47,9 +48,15 @@ public:
 
     CMenu& systemMenu() { return m_systemMenu; }
     // The code page of the dialog's edit boxes, the locale's until the user chooses another in
-    // the system menu. Setting it draws every box again from the same bytes and moves the check.
+    // the system menu or 自動判定 chooses one. Setting it draws every box again from the same bytes
+    // and moves the check.
     CodePage codePage() const { return m_codePage; }
     void setCodePage(CodePage page);
+    // 自動判定: while on, bytes that arrive whole in a box (bytesArrived) choose the code page.
+    bool detectsCodePage() const { return m_detecting; }
+    void setDetectsCodePage(bool detecting);
+    // Bytes that came into one of the edit boxes whole, not typed (see ControlAdapter::Context).
+    void bytesArrived(std::string_view bytes);
     HICON icon(bool big) const { return big ? m_bigIcon : m_smallIcon; }
     void setClientSize(int cx, int cy);
 
@@ -75,6 +82,8 @@ private:
     std::unique_ptr<DialogKeys> m_keys;
     CMenu m_systemMenu;
     CodePage m_codePage = LocaleCodePage();
+    bool m_detecting = LocaleDetectsCodePage();
+    bool m_hasCodePageMenu = false;
     HICON m_bigIcon = nullptr;
     HICON m_smallIcon = nullptr;
 };

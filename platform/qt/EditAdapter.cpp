@@ -30,11 +30,18 @@ void FollowScrollStyles(QAbstractScrollArea& area, DWORD dwStyle) {
 }  // namespace
 
 EditAdapter::EditAdapter(const DialogItemTemplate& item, const Context& context)
-    : m_edit(new EditBox(context.parent)) {
+    : m_edit(new EditBox(context.parent)), m_bytesArrived(context.bytesArrived) {
     m_edit->setBoxFont(context.font);
     m_edit->setFrameStyle((item.dwStyle & WS_BORDER) ? QFrame::StyledPanel | QFrame::Sunken
                                                      : QFrame::NoFrame);
     FollowScrollStyles(*m_edit, item.dwStyle);
+    if (m_bytesArrived) {
+        EditBox* box = m_edit;
+        QObject::connect(box, &EditBox::rawBytesPasted, box, [box, arrived = m_bytesArrived] {
+            const QByteArray bytes = box->bytes();  // the whole text, as it now stands
+            arrived(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        });
+    }
 }
 
 CString EditAdapter::text() const {
@@ -59,7 +66,10 @@ void EditAdapter::setText(const CString& text) {
     // Asked before the copy the box would take: the encoded box of a large text holds hundreds of
     // megabytes, and a conversion sets it to what it already holds.
     const QByteArrayView given(text.GetString(), text.GetLength());
-    if (!m_edit->holds(given)) m_edit->setBytes(given.toByteArray());
+    if (m_edit->holds(given)) return;
+    m_edit->setBytes(given.toByteArray());
+    if (m_bytesArrived)
+        m_bytesArrived(std::string_view(given.data(), static_cast<std::size_t>(given.size())));
 }
 
 void EditAdapter::setCodec(const TextCodec& codec) {

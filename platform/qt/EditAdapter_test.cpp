@@ -66,7 +66,10 @@ struct ShownBox {
                .cx = 0,
                .cy = 0,
                .dwStyle = WS_VISIBLE | WS_BORDER | ES_MULTILINE | scrollStyles},
-          adapter(item, {.parent = &client, .font = client.font(), .notify = [](UINT) {}}) {
+          adapter(item, {.parent = &client,
+                         .font = client.font(),
+                         .notify = [](UINT) {},
+                         .bytesArrived = {}}) {
         client.resize(240, 120);
         adapter.place(CRect(0, 0, 200, 80));
         client.show();

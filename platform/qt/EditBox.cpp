@@ -488,7 +488,8 @@ QMimeData* EditBox::mimeFor(const QByteArray& bytes) const {
     return data;
 }
 
-std::optional<QByteArray> EditBox::bytesFrom(const QMimeData* source) const {
+std::optional<QByteArray> EditBox::bytesFrom(const QMimeData* source, bool* own) const {
+    if (own) *own = false;
     if (!source) return std::nullopt;
     // One question to the owner for the list: Qt asks another program again for every format
     // looked up, and an owner that does not answer costs its timeout each time.
@@ -497,6 +498,7 @@ std::optional<QByteArray> EditBox::bytesFrom(const QMimeData* source) const {
     if (formats.contains(bytesType)) {
         QByteArray bytes = source->data(bytesType);
         if (bytes.isEmpty()) return std::nullopt;
+        if (own) *own = true;
         return bytes;
     }
     const QByteArray raw = source->data(QStringLiteral("UTF8_STRING"));
@@ -522,12 +524,14 @@ bool EditBox::canInsertFrom(const QMimeData* source) {
 
 void EditBox::pasteFrom(const QMimeData* source) {
     if (m_readOnly) return;
-    const std::optional<QByteArray> bytes = bytesFrom(source);
+    bool own = false;
+    const std::optional<QByteArray> bytes = bytesFrom(source, &own);
     if (!bytes || bytes->isEmpty()) {
         QApplication::beep();
         return;
     }
     replaceSelection(*bytes);
+    if (own) emit rawBytesPasted();
 }
 
 void EditBox::copy() {

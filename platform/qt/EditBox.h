@@ -122,6 +122,12 @@ public:
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
+signals:
+    // A paste put in our own raw bytes (kBytesMimeType), which may be of any code page: the
+    // dialog may choose its code page from them. Text typed or pasted from other programs went
+    // through the code page in force and says nothing new.
+    void rawBytesPasted();
+
 protected:
     bool event(QEvent* e) override;
     bool focusNextPrevChild(bool next) override;
@@ -179,7 +185,8 @@ private:
     QMimeData* mimeFor(const QByteArray& bytes) const;
     // The bytes a paste or a drop of source puts in: our own bytes as they are, other programs'
     // UTF-8 text as raw bytes through the code page; nothing when it offers none or none arrive.
-    std::optional<QByteArray> bytesFrom(const QMimeData* source) const;
+    // own, when given, tells whether they were our own bytes.
+    std::optional<QByteArray> bytesFrom(const QMimeData* source, bool* own = nullptr) const;
     static bool canInsertFrom(const QMimeData* source);
     void pasteFrom(const QMimeData* source);
     void pasteFrom(QClipboard::Mode mode);

@@ -10,6 +10,7 @@
 
 #include "platform/CString.h"
 #include "platform/Resources.h"
+#include "platform/qt/ClipboardHandover.h"
 #include "platform/qt/CodePage.h"
 #include "platform/qt/IconRecord.h"
 #include "platform/qt/StartupEnvironment.h"
@@ -73,8 +74,10 @@ int AfxWinMain(int argc, char** argv) {
             QGuiApplication::setApplicationDisplayName(QString::fromUtf8(app->m_pszAppName));
         if (app->m_pszDesktopId)
             QGuiApplication::setDesktopFileName(QString::fromUtf8(app->m_pszDesktopId));
-        if (!app->InitInstance()) return app->ExitInstance();
-        return app->Run();
+        const int status = app->InitInstance() ? app->Run() : app->ExitInstance();
+        // While the toolkit is still there to serve the clipboard manager's requests.
+        platform::HandOverClipboard();
+        return status;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "quorvel: %s\n", e.what());
     } catch (...) {

@@ -267,7 +267,7 @@ TEST(Dialog, SystemMenuHasTheFramesEntriesAndWhatIsAppended) {
         EXPECT_EQ(entries[0].text.View(), "移動(&M)"sv);
         EXPECT_EQ(entries[1].nID, SC_CLOSE);
         EXPECT_EQ(entries[2].text.View(), "文字コード(&K)"sv);
-        EXPECT_EQ(entries[2].popup.size(), 3u);
+        EXPECT_EQ(entries[2].popup.size(), 5u);  // 自動判定, a separator, the three code pages
         EXPECT_TRUE(entries[3].separator);
         EXPECT_EQ(entries[4].nID, 0x10u);
         EXPECT_EQ(entries[4].text.View(), "デモ (&D)"sv);

@@ -1,0 +1,31 @@
+// CodePageDetector: which code page a text's bytes were most likely written in, for the
+// 自動判定 entry of the code page menu.
+//
+// The bytes decide, in this order. Bytes that are all ASCII read the same in every code page and
+// keep the current choice. Bytes that read as UTF-8 throughout are UTF-8. Otherwise a code page in
+// which the bytes read as text (no mark, no control character, no private-use character) wins
+// over one in which they do not. When they read as text in both Shift_JIS and EUC-JP, a charset
+// detector made for the job tells them apart; a text too short to tell (at most four non-ASCII
+// bytes: one or two double-byte characters), or one the detector cannot place, keeps the current
+// choice; from UTF-8, which cannot draw it, it goes to the Japanese reading with fewer half-width
+// katakana (Shift_JIS among equals). Only a sample of a long text is looked at (ByteSample), so the cost is bounded.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "platform/qt/CodePage.h"
+
+namespace platform {
+
+// Tells Shift_JIS from EUC-JP for bytes that read as text in both; nothing when it cannot.
+using JapaneseGuesser = std::optional<CodePage> (*)(std::string_view bytes);
+
+// ICU's charset detector, the one the program uses (IcuCharsetGuess.cpp).
+std::optional<CodePage> IcuJapaneseGuess(std::string_view bytes);
+
+// The code page to draw bytes in, current when they do not tell.
+CodePage DetectCodePage(std::string_view bytes, CodePage current,
+                        JapaneseGuesser guess = IcuJapaneseGuess);
+
+}  // namespace platform
