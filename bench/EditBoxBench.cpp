@@ -252,7 +252,11 @@ void BM_DeleteAllMemory(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_TypeOverAll)->Arg(300'000'000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_DeleteAll)->Arg(300'000'000)->Arg(200'000'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DeleteAll)
+    ->Arg(300'000'000)
+    ->Arg(200'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(BM_UndoDeleteAll)->Arg(300'000'000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RedoDeleteAll)->Arg(300'000'000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DeleteAllMemory)->Arg(200'000'000)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -2,7 +2,9 @@
 
 #include <QAbstractScrollArea>
 #include <QScrollBar>
+#include <climits>
 #include <cstring>
+#include <stdexcept>
 
 namespace platform {
 
@@ -52,6 +54,9 @@ CString EditAdapter::text() const {
 
 void EditAdapter::getText(CString& into) const {
     const QByteArray bytes = m_edit ? m_edit->bytes() : QByteArray();
+    // A CString holds at most INT_MAX bytes: a longer text is refused the way CString refuses
+    // to grow past that, never read short or as nothing.
+    if (bytes.size() > INT_MAX) throw std::length_error("EditAdapter: the text is too long");
     const int length = static_cast<int>(bytes.size());
     // Into the storage the member already has when it is large enough; otherwise the old text
     // goes before the new storage comes, so the text is never held by the box and twice over.

@@ -206,6 +206,7 @@ void EditBox::setReadOnly(bool readOnly) {
 }
 
 void EditBox::setSelection(qsizetype anchor, qsizetype caret) {
+    commitPreedit();
     m_model->setSelection(anchor, caret);
     m_desiredX = -1;
     ensureCaretVisible();
@@ -235,8 +236,8 @@ ChunkLayout& EditBox::layoutOf(const ChunkIndex::Place& place) const {
         if (!m_preeditLayout || m_preeditChunk != place.start) {
             QByteArray scratch;
             const char* p = doc().buffer().span(place.start, content, scratch);
-            ChunkLayout::Preedit inline_{static_cast<qint32>(m_model->caret() - place.start), m_preedit,
-                                         m_preeditCursor};
+            ChunkLayout::Preedit inline_{static_cast<qint32>(m_model->caret() - place.start),
+                                         m_preedit, m_preeditCursor};
             m_preeditLayout =
                 std::make_unique<ChunkLayout>(p, content, *m_codec, *m_metrics, &inline_);
             m_preeditChunk = place.start;
@@ -468,6 +469,7 @@ void EditBox::textChanged(qint64 start, qint64 oldEnd, qint64 newEnd) {
 
 void EditBox::moveCaret(qint64 pos, Move move, bool keepX) {
     if (!keepX) m_desiredX = -1;
+    commitPreedit();
     m_model->moveCaret(pos, move == Move::Extend);
     ensureCaretVisible();
     restartBlink();
@@ -566,7 +568,7 @@ void EditBox::paste() { pasteFrom(QClipboard::Clipboard); }
 void EditBox::offerPrimarySelection() {
     QClipboard* clipboard = QApplication::clipboard();
     if (!hasSelectedBytes() || !clipboard->supportsSelection()) return;
-    const qint64 from = std::min(m_model->caret(), m_model->anchor()), to = std::max(m_model->caret(), m_model->anchor());
+    const qint64 from = m_model->selectionStart(), to = m_model->selectionEnd();
     if (m_primary && clipboard->mimeData(QClipboard::Selection) == m_primary.data()) {
         m_primary->follow(from, to);
         return;
@@ -600,25 +602,37 @@ void EditBox::dragLeaveEvent(QDragLeaveEvent*) {
 
 void EditBox::dropEvent(QDropEvent* e) {
     m_dropPos = -1;
+    viewport()->update();
+    if (!m_readOnly && e->source() == this && e->dropAction() == Qt::MoveAction) {
+        // A move inside the box is one step of the box's own; onto the selection itself it
+        // changes nothing. Either way the drag's source has nothing left to remove.
+        m_movedHere = true;
+        keepOfferedSelection();
+        const qint64 at = positionAt(e->position().toPoint());
+        const qint64 from = m_model->selectionStart(), to = m_model->selectionEnd();
+        if (at < from || at > to) {
+            // The bytes between the two places change, as a screen reader hears it.
+            const qint64 low = std::min(from, at), high = std::max(to, at);
+            AccessibleTextChange told(*this, low, high - low, high - low);
+            if (const std::optional<EditModel::Change> change = m_model->move(from, to, at))
+                changed(*change, told);
+        }
+        e->setDropAction(Qt::CopyAction);
+        e->accept();
+        setFocus();
+        return;
+    }
     const std::optional<QByteArray> bytes = bytesFrom(e->mimeData());
     if (m_readOnly || !bytes || bytes->isEmpty()) {
         e->ignore();
         QApplication::beep();
         return;
     }
-    qint64 at = positionAt(e->position().toPoint());
-    const qint64 from = std::min(m_model->caret(), m_model->anchor()), to = std::max(m_model->caret(), m_model->anchor());
-    const bool ownMove = e->source() == this && e->dropAction() == Qt::MoveAction;
-    if (ownMove) {
-        if (at >= from && at <= to) return e->acceptProposedAction();
-        replaceBytes(from, to - from, {});
-        if (at > to) at -= to - from;
-    }
+    const qint64 at = positionAt(e->position().toPoint());
     m_model->setSelection(at, at);
     replaceBytes(at, 0, *bytes);
     m_model->setSelection(at, m_model->caret());
     e->acceptProposedAction();
-    if (ownMove) e->setDropAction(Qt::CopyAction);  // the source's bytes are already gone
     setFocus();
 }
 
@@ -631,7 +645,13 @@ std::unique_ptr<QMenu> EditBox::createEditMenu() {
     auto add = [&](const char* text, bool enabled, auto command) {
         QAction* action = menu->addAction(QString::fromUtf8(text));
         action->setEnabled(enabled);
-        connect(action, &QAction::triggered, this, command);
+        connect(action, &QAction::triggered, this, [this, command] {
+            try {
+                command();
+            } catch (const std::exception&) {
+                refused();
+            }
+        });
     };
     add("元に戻す(&U)", editable && isUndoAvailable(), [this] { undo(); });
     menu->addSeparator();
@@ -655,7 +675,37 @@ void EditBox::contextMenuEvent(QContextMenuEvent* e) {
 
 // --- Keys ---------------------------------------------------------------------------------------
 
+// What the model throws (an allocation that failed, a text too long) must not cross Qt's event
+// loop: the model has changed nothing, so the box stays as it was and says so with a beep.
 bool EditBox::event(QEvent* e) {
+    try {
+        return dispatch(e);
+    } catch (const std::exception&) {
+        refused();
+        return true;
+    }
+}
+
+bool EditBox::viewportEvent(QEvent* e) {
+    try {
+        return QAbstractScrollArea::viewportEvent(e);
+    } catch (const std::exception&) {
+        refused();
+        return true;
+    }
+}
+
+void EditBox::refused() noexcept {
+    // The layouts are a cache that a failure half way through following a change may have
+    // left behind the text; they are laid out again as needed.
+    m_layouts.clear();
+    m_preeditLayout.reset();
+    m_preeditChunk = -1;
+    QApplication::beep();
+    viewport()->update();
+}
+
+bool EditBox::dispatch(QEvent* e) {
     if (e->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(e);
         if (RoleOf(key) == KeyRole::Dialog) {
@@ -711,7 +761,7 @@ void EditBox::keyPressEvent(QKeyEvent* e) {
     const bool ctrl = mods & Qt::ControlModifier;
     const Move move = (mods & Qt::ShiftModifier) ? Move::Extend : Move::Keep;
     const qint64 line = doc().lineOf(m_model->caret());
-    const qint64 from = std::min(m_model->caret(), m_model->anchor()), to = std::max(m_model->caret(), m_model->anchor());
+    const qint64 from = m_model->selectionStart(), to = m_model->selectionEnd();
     auto vertical = [&](qint64 lines) {
         if (m_desiredX < 0) m_desiredX = xInLine(m_model->caret());
         const qint64 target = std::clamp<qint64>(line + lines, 0, doc().index().lineCount() - 1);
@@ -725,10 +775,12 @@ void EditBox::keyPressEvent(QKeyEvent* e) {
     switch (e->key()) {
         case Qt::Key_Left:
             if (move == Move::Keep && from != to && !ctrl) return moveCaret(from, move);
-            return moveCaret(ctrl ? previousWord(m_model->caret()) : previousCluster(m_model->caret()), move);
+            return moveCaret(
+                ctrl ? previousWord(m_model->caret()) : previousCluster(m_model->caret()), move);
         case Qt::Key_Right:
             if (move == Move::Keep && from != to && !ctrl) return moveCaret(to, move);
-            return moveCaret(ctrl ? nextWord(m_model->caret()) : nextCluster(m_model->caret()), move);
+            return moveCaret(ctrl ? nextWord(m_model->caret()) : nextCluster(m_model->caret()),
+                             move);
         case Qt::Key_Up:
             return vertical(-1);
         case Qt::Key_Down:
@@ -749,14 +801,16 @@ void EditBox::keyPressEvent(QKeyEvent* e) {
             if (from != to) return replaceSelection({});
             if (m_model->caret() == 0) return;
             {
-                const qint64 start = ctrl ? previousWord(m_model->caret()) : previousCharacter(m_model->caret());
+                const qint64 start =
+                    ctrl ? previousWord(m_model->caret()) : previousCharacter(m_model->caret());
                 return replaceBytes(start, m_model->caret() - start, {});
             }
         case Qt::Key_Delete:
             if (m_readOnly) return;
             if (from != to) return replaceSelection({});
             {
-                const qint64 end = ctrl ? nextWord(m_model->caret()) : nextCluster(m_model->caret());
+                const qint64 end =
+                    ctrl ? nextWord(m_model->caret()) : nextCluster(m_model->caret());
                 return replaceBytes(m_model->caret(), end - m_model->caret(), {});
             }
         case Qt::Key_Return:
@@ -796,20 +850,21 @@ void EditBox::inputMethodEvent(QInputMethodEvent* e) {
     if (!e->commitString().isEmpty() || e->replacementLength() > 0) {
         m_preedit.clear();
         m_preeditLayout.reset();
-        if (e->replacementLength() > 0 && !hasSelectedBytes()) {
-            // Characters around the caret the input method replaces, counted in UTF-16 units.
-            const Surrounding around = surrounding();
-            const int from =
-                std::clamp(around.caret + e->replacementStart(), 0, int(around.text.size()));
-            const int to = std::clamp(from + e->replacementLength(), from, int(around.text.size()));
-            const qint64 a = around.start + around.text.left(from).toUtf8().size();
-            const qint64 b = a + around.text.mid(from, to - from).toUtf8().size();
-            m_model->setSelection(a, b);
+        const QString commit = e->commitString();
+        const std::optional<QByteArray> bytes = commit.isEmpty()
+                                                    ? std::optional<QByteArray>(QByteArray())
+                                                    : m_codec->fromUtf8(commit.toUtf8());
+        if (!bytes || (bytes->isEmpty() && !commit.isEmpty())) {
+            QApplication::beep();
+        } else {
+            // The characters around the caret the input method replaces, counted in UTF-16 units
+            // of the text it was given, through the code page; a selection is replaced instead.
+            auto [from, to] = std::pair(m_model->selectionStart(), m_model->selectionEnd());
+            if (e->replacementLength() > 0 && !hasSelectedBytes())
+                std::tie(from, to) = m_model->rangeFromCaret(e->replacementStart(),
+                                                             e->replacementLength(), kSurrounding);
+            replaceBytes(from, to - from, *bytes);
         }
-        if (!e->commitString().isEmpty())
-            insertText(e->commitString().toUtf8(), /*typing=*/false);
-        else
-            replaceSelection({});
     }
     m_preedit = e->preeditString();
     m_preeditCursor = static_cast<int>(m_preedit.size());
@@ -820,6 +875,20 @@ void EditBox::inputMethodEvent(QInputMethodEvent* e) {
     ensureCaretVisible();
     viewport()->update();
     e->accept();
+}
+
+void EditBox::commitPreedit() {
+    if (m_preedit.isEmpty()) return;
+    // The input method commits where the composition stands, before the caret goes elsewhere;
+    // one that does not do so at once is told to drop it, so that nothing is left drawn at the
+    // old place.
+    QGuiApplication::inputMethod()->commit();
+    if (m_preedit.isEmpty()) return;
+    QGuiApplication::inputMethod()->reset();
+    m_preedit.clear();
+    m_preeditLayout.reset();
+    m_preeditChunk = -1;
+    viewport()->update();
 }
 
 std::pair<qint64, qint64> EditBox::textWindow(qint64 radius) const {
@@ -930,6 +999,7 @@ QVariant EditBox::inputMethodQuery(Qt::InputMethodQuery query) const {
 // --- Mouse --------------------------------------------------------------------------------------
 
 void EditBox::mousePressEvent(QMouseEvent* e) {
+    commitPreedit();
     const QPoint p = e->position().toPoint();
     if (e->button() == Qt::MiddleButton) {
         QClipboard* clipboard = QApplication::clipboard();
@@ -951,7 +1021,7 @@ void EditBox::mousePressEvent(QMouseEvent* e) {
                   Move::Extend);
         return;
     }
-    const qint64 from = std::min(m_model->caret(), m_model->anchor()), to = std::max(m_model->caret(), m_model->anchor());
+    const qint64 from = m_model->selectionStart(), to = m_model->selectionEnd();
     if (from != to && pos >= from && pos < to && !(e->modifiers() & Qt::ShiftModifier)) {
         m_dragCandidate = true;
         m_pressPoint = p;
@@ -968,10 +1038,15 @@ void EditBox::mouseMoveEvent(QMouseEvent* e) {
         m_dragCandidate = false;
         auto* drag = new QDrag(this);
         drag->setMimeData(mimeFor(selectedBytes()));
-        const qint64 from = std::min(m_model->caret(), m_model->anchor()), to = std::max(m_model->caret(), m_model->anchor());
+        const qint64 from = m_model->selectionStart(), to = m_model->selectionEnd();
+        m_movedHere = false;
         const Qt::DropAction action = drag->exec(
             m_readOnly ? Qt::CopyAction : Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
-        if (action == Qt::MoveAction && !m_readOnly) replaceBytes(from, to - from, {});
+        // A drop inside the box has moved the bytes itself, as one step, or left them where they
+        // were; only a move elsewhere leaves the removal to the source.
+        if (action == Qt::MoveAction && !m_readOnly && !m_movedHere)
+            replaceBytes(from, to - from, {});
+        m_movedHere = false;
         return;
     }
     if (!m_selecting || !(e->buttons() & Qt::LeftButton)) return;
@@ -995,6 +1070,7 @@ void EditBox::mouseReleaseEvent(QMouseEvent* e) {
 
 void EditBox::mouseDoubleClickEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton) return;
+    commitPreedit();
     const QPoint p = e->position().toPoint();
     const auto [from, to] = wordAt(positionAt(p));
     m_model->setSelection(from, m_model->caret());
@@ -1014,7 +1090,12 @@ void EditBox::wheelEvent(QWheelEvent* e) {
     const double line = m_metrics->lineHeight();
     double dx = 0, dy = 0;
     if (!pixels.isNull()) {
-        dx = -pixels.x(), dy = -pixels.y() / line;
+        // A touchpad's pixels, many small deltas: the lines they add up to, the rest kept for
+        // the next one, rather than a whole line for every delta.
+        dx = -pixels.x();
+        m_wheelLines -= pixels.y() / line;
+        dy = std::trunc(m_wheelLines);
+        m_wheelLines -= dy;
     } else {
         const int lines = QApplication::wheelScrollLines();
         dx = -angle.x() / 120.0 * lines * line;
@@ -1022,7 +1103,8 @@ void EditBox::wheelEvent(QWheelEvent* e) {
     }
     if (dy != 0) {
         QScrollBar* bar = verticalScrollBar();
-        bar->setValue(bar->value() + static_cast<int>(dy < 0 ? std::floor(dy) : std::ceil(dy)));
+        const double lines = dy < 0 ? std::floor(dy) : std::ceil(dy);
+        bar->setValue(static_cast<int>(std::clamp<double>(bar->value() + lines, INT_MIN, INT_MAX)));
     }
     if (dx != 0) setScrollX(m_scrollX + dx);
     e->accept();
@@ -1083,7 +1165,11 @@ QRect EditBox::caretRect() const {
     const double x = xInLine(m_model->caret()) - m_scrollX + kMargin;
     const double y = (line - firstLine()) * m_metrics->lineHeight() + kMargin;
     const QPoint origin = viewport()->pos();
-    return QRect(origin.x() + static_cast<int>(std::floor(x)), origin.y() + static_cast<int>(y), 2,
+    // A caret far along a long line lies billions of pixels away; as a rectangle it stays far
+    // off the view, within what an int holds.
+    constexpr double kFar = 1 << 30;
+    return QRect(origin.x() + static_cast<int>(std::clamp(std::floor(x), -kFar, kFar)),
+                 origin.y() + static_cast<int>(std::clamp(y, -kFar, kFar)), 2,
                  static_cast<int>(m_metrics->lineHeight()));
 }
 
@@ -1168,7 +1254,7 @@ void EditBox::paintEvent(QPaintEvent*) {
     const double width = viewport()->width();
     const qint64 top = firstLine();
     const qint64 lines = index.lineCount();
-    const qint64 selFrom = std::min(m_model->caret(), m_model->anchor()), selTo = std::max(m_model->caret(), m_model->anchor());
+    const qint64 selFrom = m_model->selectionStart(), selTo = m_model->selectionEnd();
     painter.setFont(m_metrics->textFont());
     for (qint64 line = top; line < lines; ++line) {
         const double y = (line - top) * lineHeight + kMargin;

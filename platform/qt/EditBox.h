@@ -92,6 +92,8 @@ public:
 
     // Where the caret is drawn, in the box's own coordinates.
     QRect caretRect() const;
+    // Whether an input method's composition is shown at the caret.
+    bool isComposing() const { return !m_preedit.isEmpty(); }
     // The surrounding text the input method and the accessibility interface see, and the
     // caret and anchor in it (UTF-16 units), at most about a chunk on either side of the caret.
     using Surrounding = EditModel::Surrounding;
@@ -130,6 +132,7 @@ signals:
 
 protected:
     bool event(QEvent* e) override;
+    bool viewportEvent(QEvent* e) override;
     bool focusNextPrevChild(bool next) override;
     void keyPressEvent(QKeyEvent* e) override;
     void inputMethodEvent(QInputMethodEvent* e) override;
@@ -155,6 +158,12 @@ private:
     friend class SelectionOffer;
 
     enum class Move { Keep, Extend };
+
+    bool dispatch(QEvent* e);
+    // An event's work failed (the model threw and changed nothing): the box beeps.
+    void refused() noexcept;
+    // Ends an input method's composition before the caret goes elsewhere.
+    void commitPreedit();
 
     const TextDocument& doc() const;
 
@@ -214,6 +223,7 @@ private:
     double m_desiredX = -1;
     double m_scrollX = 0;
     double m_scrollUnit = 1;
+    double m_wheelLines = 0;  // a touchpad's scrolling not yet a whole line
     bool m_settingScroll = false;
     bool m_readOnly = false;
     quint64 m_revision = 0;
@@ -231,6 +241,7 @@ private:
     qint64 m_tripleClickTime = 0;
     QPoint m_tripleClickPoint;
     qint64 m_dropPos = -1;
+    bool m_movedHere = false;  // our own drag was dropped inside the box
     QPointer<SelectionOffer> m_primary;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/qt/EditModel.h"
 
 #include <cstring>
+#include <vector>
 
 #include "platform/qt/TextCodec.h"
 #include "platform/qt/TextDocument.h"
@@ -15,10 +16,23 @@ constexpr qint64 kUndoBytes = 64 << 20;
 
 bool White(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
+int Units(char32_t ch) { return ch != TextCodec::kNotText && ch >= 0x10000 ? 2 : 1; }
+
+EditModel::FaultHook g_faultHook = nullptr;
+
 }  // namespace
 
+void EditModel::setFaultHook(FaultHook hook) { g_faultHook = hook; }
+
+void EditModel::mayFail() {
+    if (g_faultHook) g_faultHook();
+}
+
 EditModel::EditModel(const TextCodec* codec, const BoxMetrics* metrics)
-    : m_codec(codec), m_metrics(metrics), m_doc(std::make_unique<TextDocument>(codec, metrics)) {}
+    : m_codec(codec),
+      m_metrics(metrics),
+      m_doc(std::make_unique<TextDocument>(codec, metrics)),
+      m_undoBudget(kUndoBytes) {}
 
 EditModel::~EditModel() = default;
 
@@ -45,6 +59,8 @@ void EditModel::relayout(const TextCodec* codec, const BoxMetrics* metrics) {
     m_codec = codec;
     m_metrics = metrics;
     m_doc->relayout(codec, metrics);
+    // Documents in the history are cut again only if they come back.
+    ++m_layout;
 }
 
 void EditModel::setExactWidth(const ChunkIndex::Place& place, float width) const {
@@ -67,54 +83,110 @@ std::optional<EditModel::Change> EditModel::replace(qint64 pos, qint64 removed,
     pos = std::clamp<qint64>(pos, 0, size());
     removed = std::clamp<qint64>(removed, 0, size() - pos);
     if (removed == 0 && bytes.isEmpty()) return std::nullopt;
+    if (removed > 0 && removed == size()) return replaceWhole(bytes, /*toStart=*/false);
     UndoStep* last = m_history.lastUndo();
     // Typing joins the step before it, except that a word after white space starts a new one.
     const bool joins = typing && removed == 0 && last && last->typing &&
                        last->pos + last->length == pos && m_caret == pos && m_anchor == pos &&
                        pos > 0 && !(White(m_doc->buffer().at(pos - 1)) && !White(bytes.front()));
-    // Everything that can fail comes before the change, everything after it cannot.
+    // Everything that can fail comes before the change, and nothing after it can.
     UndoStep step;
-    if (!joins) step = {pos, bytes.size(), bytesIn(pos, pos + removed), m_caret, m_anchor, typing};
+    if (!joins) {
+        step.pos = pos;
+        step.length = bytes.size();
+        step.other = bytesIn(pos, pos + removed);
+        step.caret = m_caret;
+        step.anchor = m_anchor;
+        step.typing = typing;
+    }
+    mayFail();
     m_history.reserve();
+    mayFail();
     const TextDocument::Change change =
         m_doc->replace(pos, removed, bytes.constData(), bytes.size());
     if (joins) {
         last->length += bytes.size();
     } else {
         m_history.record(std::move(step));
-        if (removed > (1 << 20)) trim();
+        trim();
     }
     m_caret = m_anchor = pos + bytes.size();
     return Change{change.start, change.oldEnd, change.newEnd};
 }
 
-std::optional<EditModel::Change> EditModel::replaceSelection(const QByteArray& bytes,
-                                                             bool typing) {
+std::optional<EditModel::Change> EditModel::replaceSelection(const QByteArray& bytes, bool typing) {
     const qint64 from = selectionStart(), to = selectionEnd();
     return replace(from, to - from, bytes, typing && from == to);
 }
 
-std::optional<EditModel::Change> EditModel::setBytes(const QByteArray& text) {
-    if (holds(text)) return std::nullopt;
-    UndoStep step{0, text.size(), bytes(), m_caret, m_anchor, false, true};
+EditModel::Change EditModel::replaceWhole(const QByteArray& text, bool toStart) {
+    // The new text gets a document of its own, so that the old one, bytes and index, can be
+    // the undo step as it stands; the emptied box keeps no buffer of the old size.
+    auto fresh = std::make_unique<TextDocument>(m_codec, m_metrics);
+    if (!text.isEmpty()) fresh->setBytes(text);
+    UndoStep step;
+    step.length = text.size();
+    step.caret = m_caret;
+    step.anchor = m_anchor;
+    step.whole = true;
+    step.toStart = toStart;
+    mayFail();
     m_history.reserve();
-    m_doc->setBytes(text);
+    mayFail();
+    step.document = std::exchange(m_doc, std::move(fresh));
+    step.layout = m_layout;
     m_history.record(std::move(step));
     trim();
-    m_caret = m_anchor = 0;
+    m_caret = m_anchor = toStart ? 0 : size();
     return Change{0, 0, 0, true};
 }
 
-EditModel::Change EditModel::apply(const UndoStep& step, UndoStep& opposite) {
-    opposite = {step.pos, step.other.size(), {}, m_caret, m_anchor, false, step.whole};
+std::optional<EditModel::Change> EditModel::setBytes(const QByteArray& text) {
+    if (holds(text)) return std::nullopt;
+    return replaceWhole(text, /*toStart=*/true);
+}
+
+std::optional<EditModel::Change> EditModel::move(qint64 from, qint64 to, qint64 at) {
+    from = std::clamp<qint64>(from, 0, size());
+    to = std::clamp<qint64>(to, from, size());
+    at = std::clamp<qint64>(at, 0, size());
+    if (from == to || (at >= from && at <= to)) return std::nullopt;
+    // One replacement of the bytes from the first place to the second, in their new order: one
+    // step, which either happens whole or not at all.
+    const qint64 low = std::min(from, at), high = std::max(to, at);
+    const QByteArray moved = bytesIn(from, to);
+    const QByteArray span = at < from ? moved + bytesIn(at, from) : bytesIn(to, at) + moved;
+    const std::optional<Change> change = replace(low, high - low, span);
+    const qint64 start = at < from ? at : at - moved.size();
+    m_anchor = start;
+    m_caret = start + moved.size();
+    return change;
+}
+
+EditModel::Change EditModel::apply(UndoStep& step, UndoStep& opposite) {
+    opposite.pos = step.pos;
+    opposite.caret = m_caret;
+    opposite.anchor = m_anchor;
+    opposite.whole = step.whole;
+    opposite.toStart = step.toStart;
+    mayFail();
     m_history.reserve();
     Change change;
     if (step.whole) {
-        opposite.other = bytes();
-        m_doc->setBytes(step.other);
+        if (step.layout != m_layout) {
+            // Cut with a code page or font the box no longer has.
+            step.document->relayout(m_codec, m_metrics);
+            step.layout = m_layout;
+        }
+        mayFail();
+        opposite.length = step.document->size();
+        opposite.layout = m_layout;
+        opposite.document = std::exchange(m_doc, std::move(step.document));
         change.whole = true;
     } else {
+        opposite.length = step.other.size();
         opposite.other = bytesIn(step.pos, step.pos + step.length);
+        mayFail();
         const TextDocument::Change c =
             m_doc->replace(step.pos, step.length, step.other.constData(), step.other.size());
         change = {c.start, c.oldEnd, c.newEnd};
@@ -128,8 +200,9 @@ std::optional<EditModel::Change> EditModel::undo() {
     if (!m_history.canUndo()) return std::nullopt;
     UndoStep redo;
     const Change change = apply(m_history.nextUndo(), redo);
-    // Redo puts the caret after the bytes it puts back, or at the start of a whole text.
-    redo.caret = redo.anchor = redo.whole ? 0 : redo.pos + redo.other.size();
+    // Redo puts the caret after the bytes it puts back, or at the start of a text set whole.
+    redo.caret = redo.anchor =
+        redo.toStart ? 0 : redo.pos + (redo.whole ? redo.document->size() : redo.other.size());
     m_history.undone(std::move(redo));
     return change;
 }
@@ -137,14 +210,14 @@ std::optional<EditModel::Change> EditModel::undo() {
 EditModel::Pending EditModel::pendingUndo() const {
     if (!m_history.canUndo()) return {};
     const UndoStep& step = m_history.nextUndo();
-    if (step.whole) return {0, size(), step.other.size()};
+    if (step.whole) return {0, size(), step.held() - static_cast<qint64>(sizeof(UndoStep))};
     return {step.pos, step.length, step.other.size()};
 }
 
 EditModel::Pending EditModel::pendingRedo() const {
     if (!m_history.canRedo()) return {};
     const UndoStep& step = m_history.nextRedo();
-    if (step.whole) return {0, size(), step.other.size()};
+    if (step.whole) return {0, size(), step.held() - static_cast<qint64>(sizeof(UndoStep))};
     return {step.pos, step.length, step.other.size()};
 }
 
@@ -153,10 +226,11 @@ std::optional<EditModel::Change> EditModel::redo() {
     UndoStep undo;
     const Change change = apply(m_history.nextRedo(), undo);
     m_history.redone(std::move(undo));
+    trim();
     return change;
 }
 
-void EditModel::trim() noexcept { m_history.trim(size(), kUndoBytes); }
+void EditModel::trim() noexcept { m_history.trim(size(), m_undoBudget); }
 
 std::pair<qint64, qint64> EditModel::textWindow(qint64 radius) const {
     const ChunkIndex& index = m_doc->index();
@@ -193,6 +267,68 @@ EditModel::Surrounding EditModel::surrounding(qint64 radius) const {
         q += c.length;
     }
     return out;
+}
+
+qint64 EditModel::positionAfterUnits(qint64 from, qint64 units) const {
+    from = std::clamp<qint64>(from, 0, size());
+    const GapBuffer& buffer = m_doc->buffer();
+    // A piece at a time, so that a long count reads no more than it passes; each piece reaches
+    // a little past its end, so that a character starting in it is read whole.
+    constexpr qint64 kPiece = 4096, kLongestChar = 8;
+    qint64 pos = from;
+    while (units > 0 && pos < size()) {
+        const qint64 length = std::min(kPiece + kLongestChar, size() - pos);
+        QByteArray scratch;
+        const char* p = buffer.span(pos, length, scratch);
+        const char* end = p + length;
+        const char* limit = pos + length == size() ? end : p + kPiece;
+        const char* q = p;
+        while (units > 0 && q < limit) {
+            const TextCodec::Char c = m_codec->next(q, end);
+            const int n = Units(c.ch);
+            if (n > units) return pos + (q - p);  // the unit is inside this character
+            units -= n;
+            q += c.length;
+        }
+        pos += q - p;
+    }
+    return pos;
+}
+
+std::pair<qint64, qint64> EditModel::rangeFromCaret(qint64 start, qint64 length,
+                                                    qint64 radius) const {
+    const auto [first, last] = textWindow(radius);
+    QByteArray scratch;
+    const char* p = m_doc->buffer().span(first, last - first, scratch);
+    const char* stop = p + (last - first);
+    // Where each character of the piece starts, in bytes and in units.
+    struct Boundary {
+        qint64 unit;
+        qint64 byte;
+    };
+    std::vector<Boundary> starts;
+    qint64 unit = 0, caretUnit = -1;
+    for (const char* q = p;;) {
+        const qint64 at = first + (q - p);
+        if (caretUnit < 0 && at >= m_caret) caretUnit = unit;
+        starts.push_back({unit, at});
+        if (q >= stop) break;
+        const TextCodec::Char c = m_codec->next(q, stop);
+        unit += Units(c.ch);
+        q += c.length;
+    }
+    if (caretUnit < 0) caretUnit = unit;
+    const qint64 from = std::clamp<qint64>(caretUnit + start, 0, unit);
+    const qint64 to = std::clamp<qint64>(from + std::max<qint64>(length, 0), from, unit);
+    // The character a unit falls in: the last that starts at or before it.
+    auto at = [&](qint64 u, bool roundUp) {
+        auto it = std::upper_bound(starts.begin(), starts.end(), u,
+                                   [](qint64 v, const Boundary& b) { return v < b.unit; });
+        --it;
+        if (roundUp && it->unit < u) ++it;
+        return it->byte;
+    };
+    return {at(from, false), at(to, true)};
 }
 
 }  // namespace platform

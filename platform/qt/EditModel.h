@@ -4,7 +4,10 @@
 // Every change goes through here as one transaction: its range is clamped to the text, it either
 // happens whole or not at all (when anything throws, bad_alloc included, the bytes, index, caret,
 // selection and history stay as they were), and its undo step is recorded only once it has
-// happened. The view turns events into these calls and redraws what a returned Change names.
+// happened. An edit of the whole text (everything selected and deleted or typed over, a text set
+// whole) hands the old document to its undo step and takes it back on undo, so that it costs
+// what the new text costs, not what the old one does. The view turns events into these calls
+// and redraws what a returned Change names.
 #pragma once
 
 #include <QByteArray>
@@ -75,6 +78,10 @@ public:
     std::optional<Change> replaceSelection(const QByteArray& bytes, bool typing = false);
     // Replaces the whole text as one step, the caret at the start.
     std::optional<Change> setBytes(const QByteArray& text);
+    // Moves bytes [from, to) to at, a position of the text before the move, as one step (a drag
+    // inside the box); the moved bytes are selected in their new place. Dropped onto themselves
+    // (at within [from, to]) they stay and nothing changes.
+    std::optional<Change> move(qint64 from, qint64 to, qint64 at);
 
     bool canUndo() const { return m_history.canUndo(); }
     bool canRedo() const { return m_history.canRedo(); }
@@ -100,13 +107,36 @@ public:
         qint64 start = 0;  // byte position of text's start
     };
     Surrounding surrounding(qint64 radius) const;
+
+    // Offsets that others count in UTF-16 units (input methods, accessibility), as byte
+    // positions. Units are counted through the code page exactly as surrounding() gives the
+    // text: a character outside the BMP is two, a byte that is not text one. From the character
+    // that starts at `from`, units forward: a unit inside a character gives its start; the text's
+    // end is as far as it goes. Costs as many characters as it counts.
+    qint64 positionAfterUnits(qint64 from, qint64 units) const;
+    // The bytes of the characters [caret + start, caret + start + length), counted in UTF-16 units
+    // from the caret within surrounding(radius): clamped to that piece of text, a negative
+    // length taken as none, a range that ends inside a character taking the whole character.
+    std::pair<qint64, qint64> rangeFromCaret(qint64 start, qint64 length, qint64 radius) const;
+
+    // Tests only: called at every point of a transaction where it could fail, before anything
+    // has changed; a hook that throws there stands for an allocation that fails.
+    using FaultHook = void (*)();
+    static void setFaultHook(FaultHook hook);
     // Bytes [first, second) around the caret within its line, whole chunks, about radius bytes
     // on either side: a piece of the text that starts and ends at characters.
     std::pair<qint64, qint64> textWindow(qint64 radius) const;
 
+    // Tests only: bounds the undo history's bytes (beyond the text's own size) to this.
+    void setUndoBudget(qint64 bytes) { m_undoBudget = bytes; }
+    qint64 undoHeld() const { return m_history.held(); }
+
 private:
-    // Applies the newest step of one side of the history; its opposite goes to the other side.
-    Change apply(const UndoStep& step, UndoStep& opposite);
+    static void mayFail();
+    // Puts a document holding text in place of the present one, whose undo step gets it.
+    Change replaceWhole(const QByteArray& text, bool toStart);
+    // Applies step, the newest of one side of the history, and fills in its opposite.
+    Change apply(UndoStep& step, UndoStep& opposite);
     void trim() noexcept;
 
     const TextCodec* m_codec;
@@ -115,6 +145,8 @@ private:
     qint64 m_caret = 0;
     qint64 m_anchor = 0;
     UndoHistory m_history;
+    qint64 m_undoBudget;
+    int m_layout = 0;  // counts the cuts of code page and font, for documents in the history
 };
 
 }  // namespace platform
