@@ -42,3 +42,5 @@ TEST_PACKAGES+=(openbox weston qt6-wayland qt6-gtk-platformtheme dbus-daemon at-
 TEST_PACKAGES+=(xfce4-clipman)
 # Japanese input as a person types it: fcitx5 with the mozc engine and its Qt 6 module.
 TEST_PACKAGES+=(fcitx5 fcitx5-mozc fcitx5-frontend-qt6)
+# The pointer's picture, which the clipboard test reads to see the busy pointer (XFixes).
+TEST_PACKAGES+=(libxfixes3)

@@ -23,7 +23,8 @@
 #include "platform/qt/ChunkLayout.h"
 #include "platform/qt/EditBoxAccessible.h"
 #include "platform/qt/EditModel.h"
-#include "platform/qt/RawSelection.h"
+#include "platform/qt/InputTime.h"
+#include "platform/qt/PasteSource.h"
 #include "platform/qt/TextCodec.h"
 #include "platform/qt/TextDocument.h"
 
@@ -63,8 +64,6 @@ constexpr int kWordLimit = 4096;
 constexpr double kScrollRange = 1e9;
 // Bytes on either side of the caret that an input method sees.
 constexpr qint64 kSurrounding = 512;
-
-const char* const kTextFormats[] = {"text/plain;charset=utf-8", "text/plain", "UTF8_STRING"};
 
 }  // namespace
 
@@ -115,6 +114,7 @@ EditBox::EditBox(QWidget* parent)
       m_model(std::make_unique<EditModel>(m_codec, m_metrics.get())) {
     InstallBoxFrame(*this);
     InstallEditBoxAccessibility();
+    TrackInputTime();
     setAttribute(Qt::WA_InputMethodEnabled);
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
@@ -490,50 +490,17 @@ QMimeData* EditBox::mimeFor(const QByteArray& bytes) const {
     return data;
 }
 
-std::optional<QByteArray> EditBox::bytesFrom(const QMimeData* source, bool* own) const {
-    if (own) *own = false;
-    if (!source) return std::nullopt;
-    // One question to the owner for the list: Qt asks another program again for every format
-    // looked up, and an owner that does not answer costs its timeout each time.
-    const QStringList formats = source->formats();
-    const QString bytesType = QString::fromLatin1(kBytesMimeType);
-    if (formats.contains(bytesType)) {
-        QByteArray bytes = source->data(bytesType);
-        if (bytes.isEmpty()) return std::nullopt;
-        if (own) *own = true;
-        return bytes;
-    }
-    const QByteArray raw = source->data(QStringLiteral("UTF8_STRING"));
-    if (!raw.isEmpty()) return m_codec->fromUtf8(raw);
-    for (const char* format : kTextFormats) {
-        const QString type = QString::fromLatin1(format);
-        if (!formats.contains(type)) continue;
-        const QByteArray raw = source->data(type);
-        if (raw.isEmpty()) return std::nullopt;
-        return m_codec->fromUtf8(raw);
+std::optional<QByteArray> EditBox::bytesOf(const Pasted& pasted) const {
+    switch (pasted.kind) {
+        case Pasted::Kind::Bytes:
+            if (pasted.data.isEmpty()) return std::nullopt;
+            return pasted.data;
+        case Pasted::Kind::Utf8:
+            return m_codec->fromUtf8(pasted.data);
+        case Pasted::Kind::Nothing:
+            break;
     }
     return std::nullopt;
-}
-
-bool EditBox::canInsertFrom(const QMimeData* source) {
-    if (!source) return false;
-    const QStringList formats = source->formats();  // asked once, as in bytesFrom
-    if (formats.contains(QString::fromLatin1(kBytesMimeType))) return true;
-    for (const char* format : kTextFormats)
-        if (formats.contains(QString::fromLatin1(format))) return true;
-    return false;
-}
-
-void EditBox::pasteFrom(const QMimeData* source) {
-    if (m_readOnly) return;
-    bool own = false;
-    const std::optional<QByteArray> bytes = bytesFrom(source, &own);
-    if (!bytes || bytes->isEmpty()) {
-        QApplication::beep();
-        return;
-    }
-    replaceSelection(*bytes);
-    if (own) emit rawBytesPasted();
 }
 
 void EditBox::copy() {
@@ -549,18 +516,17 @@ void EditBox::cut() {
 
 void EditBox::pasteFrom(QClipboard::Mode mode) {
     if (m_readOnly) return;
-    // Another program's text on X11, byte for byte (see RawSelection); Qt's reading otherwise.
-    if (const std::optional<QByteArray> raw = ReadRawUtf8Selection(mode)) {
-        const std::optional<QByteArray> bytes =
-            raw->isEmpty() ? std::nullopt : m_codec->fromUtf8(*raw);
-        if (!bytes || bytes->isEmpty()) {
-            QApplication::beep();
-            return;
-        }
-        replaceSelection(*bytes);
+    // Reading another program's data runs the event loop, in which the window may be closed.
+    const QPointer<EditBox> alive(this);
+    const Pasted pasted = PasteFromClipboard(mode);
+    if (!alive) return;
+    const std::optional<QByteArray> bytes = bytesOf(pasted);
+    if (!bytes || bytes->isEmpty()) {
+        QApplication::beep();
         return;
     }
-    pasteFrom(QApplication::clipboard()->mimeData(mode));
+    replaceSelection(*bytes);
+    if (pasted.kind == Pasted::Kind::Bytes) emit rawBytesPasted();
 }
 
 void EditBox::paste() { pasteFrom(QClipboard::Clipboard); }
@@ -584,12 +550,12 @@ void EditBox::keepOfferedSelection() {
 }
 
 void EditBox::dragEnterEvent(QDragEnterEvent* e) {
-    if (m_readOnly || !canInsertFrom(e->mimeData())) return e->ignore();
+    if (m_readOnly || !OffersPasteFormat(e->mimeData())) return e->ignore();
     e->acceptProposedAction();
 }
 
 void EditBox::dragMoveEvent(QDragMoveEvent* e) {
-    if (m_readOnly || !canInsertFrom(e->mimeData())) return e->ignore();
+    if (m_readOnly || !OffersPasteFormat(e->mimeData())) return e->ignore();
     m_dropPos = positionAt(e->position().toPoint());
     e->acceptProposedAction();
     viewport()->update();
@@ -622,7 +588,11 @@ void EditBox::dropEvent(QDropEvent* e) {
         setFocus();
         return;
     }
-    const std::optional<QByteArray> bytes = bytesFrom(e->mimeData());
+    const QPointer<EditBox> alive(this);
+    const Pasted pasted =
+        m_readOnly ? Pasted{} : PasteFromDrop(e->mimeData(), e->source() == nullptr);
+    if (!alive) return;
+    const std::optional<QByteArray> bytes = bytesOf(pasted);
     if (m_readOnly || !bytes || bytes->isEmpty()) {
         e->ignore();
         QApplication::beep();
@@ -657,8 +627,8 @@ std::unique_ptr<QMenu> EditBox::createEditMenu() {
     menu->addSeparator();
     add("切り取り(&T)", editable && selection, [this] { cut(); });
     add("コピー(&C)", selection, [this] { copy(); });
-    add("貼り付け(&P)", editable && canInsertFrom(QApplication::clipboard()->mimeData()),
-        [this] { paste(); });
+    // Never asks another program: one that does not answer would hold the menu back.
+    add("貼り付け(&P)", editable && ClipboardMayHoldText(), [this] { paste(); });
     add("削除(&D)", editable && selection, [this] { replaceSelection({}); });
     menu->addSeparator();
     add("すべて選択(&A)", doc().size() > 0, [this] { selectAll(); });
@@ -1043,8 +1013,9 @@ void EditBox::mouseMoveEvent(QMouseEvent* e) {
         const Qt::DropAction action = drag->exec(
             m_readOnly ? Qt::CopyAction : Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
         // A drop inside the box has moved the bytes itself, as one step, or left them where they
-        // were; only a move elsewhere leaves the removal to the source.
-        if (action == Qt::MoveAction && !m_readOnly && !m_movedHere)
+        // were; only a move into another of our boxes leaves the removal to the source. Another
+        // program gets a copy (Qt names no target for a drop outside the program).
+        if (action == Qt::MoveAction && !m_readOnly && !m_movedHere && drag->target())
             replaceBytes(from, to - from, {});
         m_movedHere = false;
         return;

@@ -38,6 +38,7 @@ namespace platform {
 class AccessibleTextChange;
 class BoxMetrics;
 class ChunkLayout;
+struct Pasted;
 class SelectionOffer;
 class TextCodec;
 class TextDocument;
@@ -192,12 +193,9 @@ private:
     void textChanged(qint64 start, qint64 oldEnd, qint64 newEnd);
 
     QMimeData* mimeFor(const QByteArray& bytes) const;
-    // The bytes a paste or a drop of source puts in: our own bytes as they are, other programs'
-    // UTF-8 text as raw bytes through the code page; nothing when it offers none or none arrive.
-    // own, when given, tells whether they were our own bytes.
-    std::optional<QByteArray> bytesFrom(const QMimeData* source, bool* own = nullptr) const;
-    static bool canInsertFrom(const QMimeData* source);
-    void pasteFrom(const QMimeData* source);
+    // The bytes a paste or a drop puts in: our own bytes as they are, other programs' text
+    // through the code page; nothing when none arrived or the text has no place in it.
+    std::optional<QByteArray> bytesOf(const Pasted& pasted) const;
     void pasteFrom(QClipboard::Mode mode);
     // Offers the selection as the X11 primary selection; its bytes are read only when another
     // program asks, or kept just before the text changes.

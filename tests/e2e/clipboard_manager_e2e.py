@@ -116,6 +116,10 @@ def case_large_copy_hands_over_text_only(program, artifacts):
         x.set_clipboard(b"a" * LARGE)
         d.click_control(L.PLAIN_BOX)
         x.key("ctrl+v")
+        # A click ends a paste that is still arriving (and so would the copy's new owner of the
+        # clipboard): the copy waits until the text shows in the box.
+        first_line = d.layout.rect(20, 9, 100, 6)
+        d.wait_for_pixels("the pasted text", first_line, lambda n: n >= 3, "large-pasted.png")
         copy_upper_box(d)
         elapsed = timed_exit(d)
         targets = saved_targets(manager)

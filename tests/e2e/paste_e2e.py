@@ -6,10 +6,11 @@ Usage: paste_e2e.py PROGRAM ARTIFACT_DIR
 A clipboard owner of the test's own (selection_owner.py) offers a text and fails the paste in
 each of the ways below: it stops in the middle of the incremental (INCR) transfer, staying
 silent or exiting, or it exits before it has answered anything, or before any of the text. The
-toolkit waits for each step up to its clipboard timeout (5 s) and hands back nothing. Each time
-the box must keep its text, byte for byte, and the program must beep: the test listens for the
-X keyboard extension's bell notifications, which XBell causes. The owner reports where it
-stopped, so the test waits for states; the one wait it cannot shorten is the toolkit's timeout.
+paste ends when the owner leaves, or after 10 s in which nothing arrived, and hands back
+nothing. Each time the box must keep its text, byte for byte, and the program must beep: the
+test listens for the X keyboard extension's bell notifications, which XBell causes. The owner
+reports where it stopped, so the test waits for states; the one wait it cannot shorten is the
+silent owner's 10 s.
 """
 
 import ctypes
@@ -36,7 +37,7 @@ CASES = [
     ("exits-before-answering", "exit"),
     ("exits-before-the-text", "exit"),
 ]
-# The toolkit's 5 s, and room for a loaded machine.
+# A silent owner's 10 s, and room for a loaded machine.
 BELL_TIMEOUT = 20
 XKB_USE_CORE_KBD = 0x100
 XKB_BELL_NOTIFY = 8

@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
-"""A clipboard owner that breaks off: the offering program of a paste that never arrives whole.
+"""A clipboard owner that misbehaves: the offering program of a paste that never arrives whole.
 
 Usage: selection_owner.py BEHAVIOUR   (one of the keys of BEHAVIOURS; $DISPLAY is the server)
 
 It owns CLIPBOARD, offers text (TARGETS: TARGETS, UTF8_STRING, text/plain;charset=utf-8) and
 answers a request for the text with an incremental (INCR) transfer, then fails the requestor in
-the way its behaviour names. It reports each step it reaches as one line on its standard output,
+the way its behaviour names; or it answers nothing at all, or offers only a picture. It reports
+each step it reaches as one line on its standard output (each request with the time it names),
 so that a test waits for states rather than for time, and it leaves when its standard input
 closes. Xlib through ctypes: the interpreter running the tests need not be the system's, so no
 Python X binding can be relied upon.
@@ -32,10 +33,18 @@ BEHAVIOURS = {
     "exits-before-answering": "exit at the first request",
     # Lists its targets, then exits at the request for the text itself, before any of it.
     "exits-before-the-text": "targets, then exit at the request for the text",
+    # Answers no request at all, not even TARGETS: a program that hangs.
+    "hangs": "no answer to anything",
+    # Sends the text one byte a second, for as long as the requestor takes it.
+    "trickles": "one byte a second",
+    # Offers only a picture (TARGETS: TARGETS, image/png) and sends it to whoever asks for it.
+    "offers-only-png": "a picture and nothing else",
 }
 
 ANNOUNCED = 4 * 1000 * 1000  # the size the INCR property promises; the lower bound ICCCM asks
 PIECE = b"a" * 65536
+# The start of a PNG file: what a picture's bytes look like, were they pasted.
+PNG = b"\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR\x00\x00\x00\x01\x00\x00\x00\x01"
 
 PROPERTY_NOTIFY, SELECTION_REQUEST = 28, 30
 SELECTION_NOTIFY = 31
@@ -127,8 +136,9 @@ class Owner:
         self.clipboard, self.targets = atom("CLIPBOARD"), atom("TARGETS")
         self.incr = atom("INCR")
         self.texts = [atom("UTF8_STRING"), atom("text/plain;charset=utf-8")]
+        self.png = atom("image/png")
         self.names = {self.targets: "TARGETS", self.texts[0]: "UTF8_STRING",
-                      self.texts[1]: "text/plain;charset=utf-8"}
+                      self.texts[1]: "text/plain;charset=utf-8", self.png: "image/png"}
 
     @staticmethod
     def _x_error(_display, _event):
@@ -166,9 +176,14 @@ class Owner:
     def change(self, window, prop, kind, fmt, data, count):
         self.x.XChangeProperty(self.dpy, window, prop, kind, fmt, PROP_MODE_REPLACE, data, count)
 
-    def answer_targets(self, request):
-        atoms = (ctypes.c_ulong * 3)(self.targets, *self.texts)  # format 32 is C long to Xlib
+    def answer_targets(self, request, offered):
+        atoms = (ctypes.c_ulong * (1 + len(offered)))(self.targets, *offered)  # C longs to Xlib
         self.change(request.requestor, request.property, XA_ATOM, 32, atoms, len(atoms))
+        self.notify(request, request.property)
+
+    def answer(self, request, data):
+        buffer = ctypes.create_string_buffer(data, len(data))
+        self.change(request.requestor, request.property, request.target, 8, buffer, len(data))
         self.notify(request, request.property)
 
     def start_incr(self, request):
@@ -202,18 +217,53 @@ class Owner:
                 continue
             request = event.request
             report("request " + self.names.get(request.target, str(request.target)))
+            report(f"time {request.time}")
             if behaviour == "exits-before-answering":
                 return self.exit()
+            if behaviour == "hangs":
+                continue
+            png = behaviour == "offers-only-png"
             if request.property == NONE or request.selection != self.clipboard:
                 self.notify(request, NONE)
             elif request.target == self.targets:
-                self.answer_targets(request)
+                self.answer_targets(request, [self.png] if png else self.texts)
+            elif png:
+                if request.target == self.png:
+                    self.answer(request, PNG)
+                else:
+                    self.notify(request, NONE)
             elif request.target not in self.texts:
                 self.notify(request, NONE)
             elif behaviour == "exits-before-the-text":
                 return self.exit()
+            elif behaviour == "trickles":
+                return self.trickle(request)
             else:
                 return self.break_off(request, behaviour)
+
+    def pause(self, seconds):
+        """Sleeps, unless standard input closes first (then False)."""
+        deadline = time.monotonic() + seconds
+        while (left := deadline - time.monotonic()) > 0:
+            if select.select([sys.stdin], [], [], left)[0] and not os.read(sys.stdin.fileno(),
+                                                                            4096):
+                return False
+        return True
+
+    def trickle(self, request):
+        self.start_incr(request)
+        report("incr")
+        if not self.wait_for_delete(request):
+            return
+        byte = ctypes.create_string_buffer(b"a", 1)
+        for count in range(1, 1 << 30):
+            if not self.pause(1):
+                return
+            self.change(request.requestor, request.property, request.target, 8, byte, 1)
+            self.x.XFlush(self.dpy)
+            report(f"piece {count}")
+            if not self.wait_for_delete(request):
+                return
 
     def break_off(self, request, behaviour):
         self.start_incr(request)
@@ -274,6 +324,21 @@ class SelectionOwner:
             *lines, self._buffer = self._buffer.split(b"\n")
             self.states += [line.decode() for line in lines]
         return self.states
+
+    def poll(self):
+        """The states reported so far, without waiting for more."""
+        out = self.proc.stdout.fileno()
+        while select.select([out], [], [], 0)[0]:
+            chunk = os.read(out, 4096)
+            if not chunk:
+                break
+            self._buffer += chunk
+            *lines, self._buffer = self._buffer.split(b"\n")
+            self.states += [line.decode() for line in lines]
+        return self.states
+
+    def requests(self):
+        return [state for state in self.poll() if state.startswith("request ")]
 
     def close(self):
         if self.proc.poll() is None:
