@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <array>
+#include <cmath>
 #include <unordered_map>
 #include <vector>
 
@@ -44,6 +45,18 @@ public:
 
     // A printable ASCII character's advance in 1/64 pixels, for summing long runs quickly.
     qint32 asciiAdvance64(unsigned char ch) const { return m_ascii64[ch & 0x7F]; }
+    // The estimates in 1/64 pixels: sums of them are exact, whatever their order or grouping, so
+    // that a line's estimated width is the same however the text around it is cut.
+    qint32 advance64(char32_t ch) const {
+        if (ch < 0x80) return m_ascii64[ch];
+        return static_cast<qint32>(std::lround(otherAdvance(ch) * 64));
+    }
+    qint32 markWidth64(char32_t ch) const {
+        return static_cast<qint32>(std::lround(markWidth(ch) * 64));
+    }
+    qint64 nextTabStop64(qint64 x64) const {
+        return std::llround(nextTabStop(static_cast<double>(x64) / 64) * 64);
+    }
 
 private:
     double otherAdvance(char32_t ch) const;

@@ -36,73 +36,149 @@ bool Joins(char32_t ch) {
 
 bool NeverJoins(char32_t before, char32_t after) { return !Joins(before) && !Joins(after); }
 
-std::vector<Chunk> CutChunks(const char* p, qint64 length, bool atTextEnd, const TextCodec& codec,
-                             const BoxMetrics& metrics) {
-    std::vector<Chunk> chunks;
+namespace {
+
+// x after the character c, which starts with byte `first`, in 1/64 pixels.
+qint64 Advance(qint64 x, const TextCodec::Char& c, unsigned char first, const BoxMetrics& metrics) {
+    if (c.ch == TextCodec::kNotText) return x + metrics.markWidth64(0x100 + first);
+    if (c.ch == '\t') return metrics.nextTabStop64(x);
+    return x + metrics.advance64(c.ch);
+}
+
+float Pixels(qint64 x) { return static_cast<float>(static_cast<double>(x) / 64); }
+
+}  // namespace
+
+float EstimateWidth(const char* p, qint64 length, const TextCodec& codec,
+                    const BoxMetrics& metrics) {
+    const char* const end = p + length;
+    qint64 x = 0;
+    while (p < end) {
+        const auto b = static_cast<unsigned char>(*p);
+        if (b - 0x20u < 0x5Fu) {
+            x += metrics.asciiAdvance64(b);
+            ++p;
+            continue;
+        }
+        const TextCodec::Char c = b < 0x80 ? TextCodec::Char{1, b} : codec.next(p, end);
+        x = Advance(x, c, b, metrics);
+        p += c.length;
+    }
+    return Pixels(x);
+}
+
+std::vector<StoredChunk> CutChunks(const char* p, qint64 length, bool atTextEnd,
+                                   const TextCodec& codec, const BoxMetrics& metrics,
+                                   Resync* resync) {
+    std::vector<StoredChunk> chunks;
     chunks.reserve(static_cast<std::size_t>(length / kTargetBytes + 2));
+    const char* const begin = p;
     const char* const end = p + length;
     const char* start = p;
-    double x = 0;
+    StoredChunk open;  // the chunk being cut: its line ends and widths so far
+    qint64 x = 0;      // of the line open in it, in 1/64 pixels
+    qint64 innerSum = 0;
+    bool lineStart = true;  // at the chunk's start or after a line end: any cut is sure here
+    const char* lineBegin = p;  // after the chunk's last line end
     bool prevAscii = false;
     char32_t prev = TextCodec::kNotText;
-    auto cut = [&](const char* at, int eol) {
-        chunks.push_back({static_cast<qint32>(at - start), static_cast<float>(x),
-                          static_cast<qint8>(eol), false});
+    const qint64* sync = resync ? resync->at.data() : nullptr;
+    const qint64* const syncEnd = resync ? sync + resync->at.size() : nullptr;
+
+    auto cut = [&](const char* at) {
+        open.bytes = static_cast<qint32>(at - start);
+        if (open.eols == 0)
+            open.head = Pixels(x);
+        else
+            open.tail = Pixels(x);
+        open.innerSum = Pixels(innerSum);
+        chunks.push_back(open);
+        open = StoredChunk{};
         start = at;
         x = 0;
+        innerSum = 0;
+        lineStart = true;
         prevAscii = false;
         prev = TextCodec::kNotText;
     };
+    auto decode = [&](const char* at) {
+        const auto b = static_cast<unsigned char>(*at);
+        if (b == '\r') return TextCodec::Char{at + 1 < end && at[1] == '\n' ? 2 : 1, '\r'};
+        return b < 0x80 ? TextCodec::Char{1, b} : codec.next(at, end);
+    };
+    // Whether a cut before c at `at` is surely a cluster boundary.
+    auto sure = [&](const TextCodec::Char& c) {
+        const bool ascii = c.ch < 0x80 && c.length <= 2;
+        return lineStart || (ascii && prevAscii) || NeverJoins(prev, c.ch);
+    };
+
     while (p < end) {
-        // Printable ASCII up to the chunk's target size needs no decoding and no cut decisions;
-        // encoded forms are nothing else.
-        const char* const plain = std::min(end, start + kTargetBytes);
+        if (sync != syncEnd) {
+            while (sync != syncEnd && begin + *sync < p) ++sync;
+            if (sync != syncEnd && begin + *sync == p) {
+                if (sure(decode(p))) {
+                    if (p > start) cut(p);
+                    resync->stopped = static_cast<int>(sync - resync->at.data());
+                    return chunks;
+                }
+                ++sync;
+            }
+        }
+        // Printable ASCII up to the chunk's target size (or the next place a re-cut may stop)
+        // needs no decoding and no cut decisions; encoded forms are nothing else.
+        const char* plain = std::min(end, start + kTargetBytes);
+        if (sync != syncEnd) plain = std::min(plain, begin + *sync);
         if (p < plain) {
             const char* q = p;
-            qint64 run = 0;  // in 1/64 pixels: integer sums keep the loop short
+            qint64 run = 0;
             while (q < plain && static_cast<unsigned char>(*q) - 0x20u < 0x5Fu) {
                 run += metrics.asciiAdvance64(static_cast<unsigned char>(*q));
                 ++q;
             }
-            x += static_cast<double>(run) / 64;
             if (q > p) {
+                x += run;
                 prevAscii = true;
+                lineStart = false;
+                open.lastEol = 0;
                 prev = static_cast<unsigned char>(q[-1]);
                 p = q;
                 continue;
             }
         }
-        const auto b = static_cast<unsigned char>(*p);
-        if (b == '\n') {
-            cut(p + 1, 1);
-            p += 1;
-            continue;
-        }
-        if (b == '\r') {
-            const int eol = (p + 1 < end && p[1] == '\n') ? 2 : 1;
-            cut(p + eol, eol);
-            p += eol;
-            continue;
-        }
+        const TextCodec::Char c = decode(p);
         const qint64 content = p - start;
-        TextCodec::Char c = b < 0x80 ? TextCodec::Char{1, b} : codec.next(p, end);
-        if (content >= kTargetBytes) {
-            const bool ascii = c.length == 1 && c.ch < 0x80;
-            if ((ascii && prevAscii) || NeverJoins(prev, c.ch) || content >= kMaxBytes) {
-                cut(p, 0);
+        // Short lines are not parted: inside a line that started in this chunk the cut waits
+        // for its end, unless the line itself is long.
+        if (content >= kTargetBytes &&
+            ((sure(c) && (open.eols == 0 || lineStart || p - lineBegin >= kTargetBytes)) ||
+             content >= kMaxBytes))
+            cut(p);
+        if (c.ch == '\n' || c.ch == '\r') {
+            if (open.eols == 0) {
+                open.head = Pixels(x);
+            } else {
+                open.inner = std::max(open.inner, Pixels(x));
+                innerSum += x;
             }
+            ++open.eols;
+            open.lastEol = static_cast<qint8>(c.length);
+            lineBegin = p + c.length;
+            x = 0;
+            lineStart = true;
+            prevAscii = false;
+            prev = TextCodec::kNotText;
+            p += c.length;
+            continue;
         }
-        if (c.ch == TextCodec::kNotText)
-            x += metrics.markWidth(0x100 + b);
-        else if (c.ch == '\t')
-            x = metrics.nextTabStop(x);
-        else
-            x += metrics.advance(c.ch);
+        x = Advance(x, c, static_cast<unsigned char>(*p), metrics);
+        open.lastEol = 0;
+        lineStart = false;
         prevAscii = c.length == 1 && c.ch < 0x80;
         prev = c.ch;
         p += c.length;
     }
-    if (p > start || (atTextEnd && (chunks.empty() || chunks.back().eol > 0))) cut(p, 0);
+    if (p > start) cut(p);
+    if (atTextEnd && (chunks.empty() || chunks.back().lastEol > 0)) cut(p);
     return chunks;
 }
 

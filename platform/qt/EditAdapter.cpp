@@ -3,7 +3,6 @@
 #include <QAbstractScrollArea>
 #include <QScrollBar>
 #include <climits>
-#include <cstring>
 #include <stdexcept>
 
 namespace platform {
@@ -53,16 +52,17 @@ CString EditAdapter::text() const {
 }
 
 void EditAdapter::getText(CString& into) const {
-    const QByteArray bytes = m_edit ? m_edit->bytes() : QByteArray();
+    const qint64 size = m_edit ? m_edit->byteCount() : 0;
     // A CString holds at most INT_MAX bytes: a longer text is refused the way CString refuses
     // to grow past that, never read short or as nothing.
-    if (bytes.size() > INT_MAX) throw std::length_error("EditAdapter: the text is too long");
-    const int length = static_cast<int>(bytes.size());
+    if (size > INT_MAX) throw std::length_error("EditAdapter: the text is too long");
+    const int length = static_cast<int>(size);
     // Into the storage the member already has when it is large enough; otherwise the old text
     // goes before the new storage comes, so the text is never held by the box and twice over.
+    // Copied from the box's blocks as they lie: no array of the whole text is made on the way.
     if (length > into.GetLength()) into = CString();
     char* p = into.GetBufferSetLength(length);
-    if (length > 0) std::memcpy(p, bytes.constData(), static_cast<std::size_t>(length));
+    if (length > 0) m_edit->copyBytes(0, length, p);
     into.ReleaseBuffer(length);
 }
 

@@ -146,6 +146,16 @@ bool EditBox::isUndoAvailable() const { return m_model->canUndo(); }
 bool EditBox::isRedoAvailable() const { return m_model->canRedo(); }
 const TextDocument& EditBox::doc() const { return m_model->document(); }
 
+qint64 EditBox::byteCount() const { return m_model->size(); }
+
+qint64 EditBox::copyBytes(qint64 pos, qint64 length, char* into) const {
+    return m_model->document().buffer().copyTo(pos, length, into);
+}
+
+QByteArray EditBox::bytesIn(qint64 pos, qint64 length) const {
+    return m_model->bytesIn(pos, pos + std::max<qint64>(length, 0));
+}
+
 void EditBox::setBytes(const QByteArray& bytes) {
     if (holds(bytes)) return;
     m_preedit.clear();
@@ -257,10 +267,8 @@ ChunkLayout& EditBox::layoutOf(const ChunkIndex::Place& place) const {
         layout = it->second.get();
     }
     const auto width = static_cast<float>(layout->width());
-    if (!chunk.exact || chunk.width != width) {
-        m_model->setExactWidth(place, width);
+    if ((!chunk.exact || chunk.width != width) && m_model->setExactWidth(place, width))
         m_widthsChanged = true;
-    }
     return *layout;
 }
 

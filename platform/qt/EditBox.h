@@ -7,8 +7,8 @@
 // typed Return is LF. Tab, Shift+Tab and Escape belong to the dialog; Ctrl+Tab types a tab.
 //
 // The work of a paint, a keystroke or a click follows what is on screen, not the length of the
-// text: the bytes sit in a gap buffer and are laid out in chunks (see TextDocument), of which only
-// the visible ones are shaped.
+// text: the bytes sit in blocks and are laid out in chunks (see TextDocument), of which only the
+// visible ones are shaped.
 //
 // The box is a view: what it holds (bytes, caret and selection, undo history) is its EditModel,
 // and every change goes through it as one transaction. The box draws, turns events into the
@@ -60,6 +60,12 @@ public:
     void setBytes(const QByteArray& bytes);
     // Whether the box holds exactly these bytes, which setting them would then not change.
     bool holds(QByteArrayView bytes) const;
+    qint64 byteCount() const;
+    // Copies bytes [pos, pos + length) (clamped to the text) to into, read from where they lie
+    // without gathering the whole text in one array; gives the number copied.
+    qint64 copyBytes(qint64 pos, qint64 length, char* into) const;
+    // Bytes [pos, pos + length), clamped, read the same way: for readers of a part of the text.
+    QByteArray bytesIn(qint64 pos, qint64 length) const;
     void setBoxFont(const QFont& font);
     QFont boxFont() const;
     // Draws the same bytes in another code page; the bytes do not change.

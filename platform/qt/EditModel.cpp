@@ -46,14 +46,7 @@ QByteArray EditModel::bytesIn(qint64 from, qint64 to) const {
     return m_doc->buffer().mid(from, to - from);
 }
 
-bool EditModel::holds(QByteArrayView bytes) const {
-    const GapBuffer& buffer = m_doc->buffer();
-    if (bytes.size() != buffer.size()) return false;
-    if (bytes.isEmpty()) return true;  // a view of nothing may have no data pointer for memcmp
-    const QByteArray held = buffer.all();
-    return std::memcmp(held.constData(), bytes.constData(),
-                       static_cast<std::size_t>(bytes.size())) == 0;
-}
+bool EditModel::holds(QByteArrayView bytes) const { return m_doc->holds(bytes); }
 
 void EditModel::relayout(const TextCodec* codec, const BoxMetrics* metrics) {
     m_codec = codec;
@@ -63,8 +56,8 @@ void EditModel::relayout(const TextCodec* codec, const BoxMetrics* metrics) {
     ++m_layout;
 }
 
-void EditModel::setExactWidth(const ChunkIndex::Place& place, float width) const {
-    m_doc->setExactWidth(place, width);
+bool EditModel::setExactWidth(const ChunkIndex::Place& place, float width) const {
+    return m_doc->setExactWidth(place, width);
 }
 
 void EditModel::setSelection(qint64 anchor, qint64 caret) {
@@ -271,7 +264,7 @@ EditModel::Surrounding EditModel::surrounding(qint64 radius) const {
 
 qint64 EditModel::positionAfterUnits(qint64 from, qint64 units) const {
     from = std::clamp<qint64>(from, 0, size());
-    const GapBuffer& buffer = m_doc->buffer();
+    const ChunkIndex& buffer = m_doc->buffer();
     // A piece at a time, so that a long count reads no more than it passes; each piece reaches
     // a little past its end, so that a character starting in it is read whole.
     constexpr qint64 kPiece = 4096, kLongestChar = 8;

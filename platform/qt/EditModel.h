@@ -55,8 +55,9 @@ public:
 
     // Cuts the text again for another code page or font; the bytes do not change.
     void relayout(const TextCodec* codec, const BoxMetrics* metrics);
-    // Records a laid-out chunk's exact width: a measurement, not a change of the text.
-    void setExactWidth(const ChunkIndex::Place& place, float width) const;
+    // Records a laid-out chunk's exact width: a measurement, not a change of the text; true
+    // when the widths the view scrolls by changed.
+    bool setExactWidth(const ChunkIndex::Place& place, float width) const;
 
     // Positions are byte offsets.
     qint64 caret() const { return m_caret; }

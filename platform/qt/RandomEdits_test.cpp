@@ -32,7 +32,8 @@ namespace sample = platform::sample;
 
 namespace {
 
-// Enough text for tens of thousands of chunks, so that a block (1024 chunks) is one of many.
+// Enough text for tens of thousands of chunks, so that a block (up to 2048 chunks or about a
+// megabyte) is one of many.
 constexpr qint64 kTextBytes = 6'000'000;
 constexpr qint64 kMinChunks = 16'000;
 constexpr int kBatches = 5;
@@ -220,31 +221,14 @@ void ExpectSumsOfItsChunks(const TextDocument& doc, const char* which) {
 }
 
 // How the edited text reads (its caret stops, its cuts, the widths they add up to) against the
-// same bytes set at once. Until Shift_JIS and EUC-JP edits re-cut forward to where the reading
-// agrees again (issue 15, item 9), their differences are noted and the test is skipped with the
-// first of them rather than failed; everything else is checked in full in every code page.
+// same bytes set at once, in every code page: Shift_JIS and EUC-JP edits re-cut forward to where
+// the reading agrees again, so any difference is a failure.
 class Reading {
 public:
-    explicit Reading(bool enforced) : m_enforced(enforced) {}
-
     void check(const ::testing::AssertionResult& result, const std::string& what) {
-        if (result) return;
-        if (m_enforced)
-            ADD_FAILURE() << what << ": " << result.message();
-        else if (m_first.empty())
-            m_first = what + ": " + result.message();
+        if (!result) ADD_FAILURE() << what << ": " << result.message();
     }
-    const std::string& firstDifference() const { return m_first; }
-
-private:
-    bool m_enforced;
-    std::string m_first;
 };
-
-// Whether an edit in this code page already reads as the bytes set at once.
-bool ReadsAsSetAtOnce(const sample::CodePage& page) {
-    return page.codec == &platform::Utf8Codec();
-}
 
 void ExpectSameAsSetAtOnce(Edited& edited, std::vector<Span> spans, Reading& reading) {
     const QByteArray& bytes = edited.bytes();
@@ -375,7 +359,7 @@ TEST_P(RandomEdits, LeaveTheBoxAsIfItsBytesWereSetAtOnce) {
             text += sample::Text(page, rng, kTextBytes / 4, 1500);
     }
     Edited edited(page, text);
-    Reading reading(ReadsAsSetAtOnce(page));
+    Reading reading;
     QApplication::clipboard()->clear();
 
     auto below = [&](qint64 n) {
@@ -426,11 +410,6 @@ TEST_P(RandomEdits, LeaveTheBoxAsIfItsBytesWereSetAtOnce) {
         ExpectSameAsSetAtOnce(edited, spans, reading);
         if (HasFailure()) return;  // one batch's differences are enough to go on
     }
-    if (!reading.firstDifference().empty())
-        GTEST_SKIP() << "known: in " << page.name << " an edit re-cuts only the chunks next to "
-                     << "it, so the text after it can read differently from the same bytes set "
-                     << "at once (issue 15, item 9). The rest was checked; first difference: "
-                     << reading.firstDifference();
 }
 
 INSTANTIATE_TEST_SUITE_P(CodePages, RandomEdits,

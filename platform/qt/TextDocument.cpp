@@ -1,72 +1,113 @@
 #include "platform/qt/TextDocument.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "platform/qt/Chunker.h"
 
 namespace platform {
 
+namespace {
+// Bytes a re-cut never stops within from the end of what it has read, so that every character
+// and every cut it decides on is read whole (no code page's character is longer).
+constexpr qint64 kReadAhead = 8;
+}  // namespace
+
 TextDocument::TextDocument(const TextCodec* codec, const BoxMetrics* metrics)
     : m_codec(codec), m_metrics(metrics) {
-    rebuild();
+    m_index.setMeasure([this](const char* bytes, qint32 length) {
+        return EstimateWidth(bytes, length, *m_codec, *m_metrics);
+    });
+    rebuild({});
 }
 
-void TextDocument::setBytes(const QByteArray& bytes) {
-    m_buffer.assign(bytes);
-    rebuild();
-}
+void TextDocument::setBytes(const QByteArray& bytes) { rebuild(bytes); }
 
 void TextDocument::relayout(const TextCodec* codec, const BoxMetrics* metrics) {
     m_codec = codec;
     m_metrics = metrics;
-    rebuild();
+    rebuild(m_index.all());
 }
 
-void TextDocument::rebuild() {
-    const QByteArray all = m_buffer.all();
-    std::vector<Chunk> chunks =
+void TextDocument::rebuild(const QByteArray& all) {
+    std::vector<StoredChunk> chunks =
         CutChunks(all.constData(), all.size(), /*atTextEnd=*/true, *m_codec, *m_metrics);
-    m_index.replace(0, m_index.chunkCount(), std::move(chunks));
+    m_index.replace(0, m_index.storedChunkCount(), std::move(chunks), all, 0);
 }
 
 TextDocument::Change TextDocument::replace(qint64 pos, qint64 removed, const char* bytes,
                                            qint64 length) {
-    // The chunks that hold the change, widened to the chunks whose cuts may depend on it: the one
-    // before (its last byte may join the new ones) and one more on each side within the line.
-    ChunkIndex::Place first = m_index.byPosition(pos > 0 ? pos - 1 : 0);
-    if (first.chunk > 0) {
-        const ChunkIndex::Place before = m_index.byIndex(first.chunk - 1);
-        if (m_index.chunk(before).eol == 0) first = before;
+    const qint64 size = m_index.size();
+    pos = std::clamp<qint64>(pos, 0, size);
+    removed = std::clamp<qint64>(removed, 0, size - pos);
+    length = std::max<qint64>(length, 0);
+    const qint64 count = m_index.storedChunkCount();
+    const qint64 delta = length - removed;
+
+    // The old chunks cut again: from the one before the chunk holding pos - 1 (its last bytes
+    // may join the new ones) unless a line ends between them, on to where the new cuts meet the
+    // old ones; at first the chunk holding the change's end and one more.
+    ChunkIndex::StoredPlace first = m_index.storedAt(pos > 0 ? pos - 1 : 0);
+    if (first.index > 0) {
+        const StoredChunk& before = m_index.stored(first.index - 1);
+        if (before.lastEol == 0) {
+            --first.index;
+            first.start -= before.bytes;
+        }
     }
-    ChunkIndex::Place last = m_index.byPosition(pos + removed);
-    if (m_index.chunk(last).eol == 0) {
-        ChunkIndex::Place after = last;
-        if (m_index.next(after)) last = after;
+    const ChunkIndex::StoredPlace held = m_index.storedAt(pos + removed);
+    qint64 last = std::min(count, held.index + 2);
+    while (true) {
+        const bool atEnd = last >= count;
+        const qint64 oldEnd = atEnd ? size : m_index.storedStart(last);
+        QByteArray region(static_cast<qsizetype>(oldEnd - first.start + delta), Qt::Uninitialized);
+        char* out = region.data();
+        out += m_index.copyTo(first.start, pos - first.start, out);
+        if (length > 0) std::memcpy(out, bytes, static_cast<std::size_t>(length));
+        out += length;
+        m_index.copyTo(pos + removed, oldEnd - pos - removed, out);
+
+        Resync resync;
+        std::vector<qint64> starts;
+        if (!atEnd) {
+            m_index.storedStarts(held.index, last, starts);
+            for (const qint64 s : starts) {
+                const qint64 at = s + delta - first.start;
+                if (s >= pos + removed && at > 0 && at + kReadAhead <= region.size())
+                    resync.at.push_back(at);
+            }
+        }
+        std::vector<StoredChunk> chunks = CutChunks(region.constData(), region.size(), atEnd,
+                                                    *m_codec, *m_metrics, atEnd ? nullptr : &resync);
+        if (atEnd || resync.stopped >= 0) {
+            Change change;
+            change.start = first.start;
+            qint64 upTo = count;  // old chunks replaced: [first.index, upTo)
+            if (atEnd) {
+                change.oldEnd = size;
+                change.newEnd = size + delta;
+            } else {
+                const qint64 at = resync.at[static_cast<std::size_t>(resync.stopped)];
+                change.newEnd = first.start + at;
+                change.oldEnd = change.newEnd - delta;
+                upTo = held.index + static_cast<qint64>(
+                                        std::find(starts.begin(), starts.end(), change.oldEnd) -
+                                        starts.begin());
+            }
+            m_index.replace(first.index, upTo, std::move(chunks), region, 0);
+            return change;
+        }
+        // The readings have not met yet: take in as many chunks again.
+        last = std::min(count, last + std::max<qint64>(2, last - first.index));
     }
-    Change change;
-    change.start = first.start;
-    change.oldEnd = last.start + m_index.chunk(last).bytes;
-
-    m_buffer.replace(pos, removed, bytes, length);
-    change.newEnd = change.oldEnd - removed + length;
-
-    // The gap goes past the re-cut bytes (a chunk or two away), so that even a large paste is
-    // read where it lies rather than copied.
-    m_buffer.moveGapTo(change.newEnd);
-    QByteArray scratch;
-    const qint64 span = change.newEnd - change.start;
-    const char* p = m_buffer.span(change.start, span, scratch);
-    std::vector<Chunk> chunks =
-        CutChunks(p, span, change.newEnd == m_buffer.size(), *m_codec, *m_metrics);
-
-    m_index.replace(first.chunk, last.chunk + 1, std::move(chunks));
-    return change;
 }
 
-void TextDocument::setExactWidth(const ChunkIndex::Place& place, float width) {
-    m_index.setWidth(place, width, /*exact=*/true);
+bool TextDocument::setExactWidth(const ChunkIndex::Place& place, float width) {
+    return m_index.setWidth(place, width, /*exact=*/true);
 }
 
 qint64 TextDocument::lineEnd(qint64 line) const {
-    if (line + 1 >= m_index.lineCount()) return m_buffer.size();
+    if (line + 1 >= m_index.lineCount()) return m_index.size();
     const ChunkIndex::Place next = m_index.byLine(line + 1);
     return next.start - m_index.chunk(m_index.byIndex(next.chunk - 1)).eol;
 }

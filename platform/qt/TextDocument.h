@@ -1,14 +1,15 @@
 // TextDocument: an edit box's bytes with the chunk index that lays them out, kept in step.
 //
-// Every change re-cuts only the chunks around it (the changed ones and one neighbour on each side
-// within the line, whose cuts may depend on the changed bytes), so a keystroke costs the same in
-// a 30 MB line as in a short one.
+// The bytes live in the index's blocks (see ChunkIndex). Every change re-cuts only the chunks
+// around it: from the chunk before it on to where the new cuts meet the old ones again (see
+// Chunker), so a keystroke costs the same in a 30 MB line as in a short one, and an edited line
+// reads exactly as the same bytes set at once.
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 
 #include "platform/qt/ChunkIndex.h"
-#include "platform/qt/GapBuffer.h"
 
 namespace platform {
 
@@ -27,18 +28,32 @@ public:
     };
 
     TextDocument(const TextCodec* codec, const BoxMetrics* metrics);
+    // The index measures through the document's own code page and metrics.
+    TextDocument(const TextDocument&) = delete;
+    TextDocument& operator=(const TextDocument&) = delete;
 
-    const GapBuffer& buffer() const { return m_buffer; }
+    // The bytes: at, mid, span, copyTo, all and equals read them (they are kept in the index).
+    const ChunkIndex& buffer() const { return m_index; }
     const ChunkIndex& index() const { return m_index; }
-    qint64 size() const { return m_buffer.size(); }
+    qint64 size() const { return m_index.size(); }
 
+    // Bytes [pos, pos + length), clamped to the text, read from the blocks that hold them: the
+    // rest of the text is neither moved nor copied.
+    QByteArray mid(qint64 pos, qint64 length) const { return m_index.mid(pos, length); }
+    // Whether the document holds exactly these bytes.
+    bool holds(QByteArrayView bytes) const { return m_index.equals(bytes); }
+
+    // The document keeps the array itself (shared, no copy).
     void setBytes(const QByteArray& bytes);
+    // The document copies the bytes, once.
+    void setBytes(QByteArrayView bytes) { setBytes(bytes.toByteArray()); }
     Change replace(qint64 pos, qint64 removed, const char* bytes, qint64 length);
     // Cuts everything again, as after a change of code page or font.
     void relayout(const TextCodec* codec, const BoxMetrics* metrics);
 
-    // Records the exact width of a chunk that has been laid out.
-    void setExactWidth(const ChunkIndex::Place& place, float width);
+    // Records the exact width of a piece that has been laid out; true when the widths the view
+    // scrolls by changed.
+    bool setExactWidth(const ChunkIndex::Place& place, float width);
     // The widest line's width, from the chunks' widths as they stand (measured or estimated):
     // it follows every change, growing or shrinking.
     double maxWidth() const { return m_index.widestLine(); }
@@ -49,11 +64,10 @@ public:
     qint64 lineEnd(qint64 line) const;
 
 private:
-    void rebuild();
+    void rebuild(const QByteArray& all);
 
     const TextCodec* m_codec;
     const BoxMetrics* m_metrics;
-    GapBuffer m_buffer;
     ChunkIndex m_index;
 };
 

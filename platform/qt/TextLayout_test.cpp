@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 #include <QTest>
 #include <QTextBoundaryFinder>
 
@@ -15,6 +17,7 @@
 #include "platform/qt/ChunkIndex.h"
 #include "platform/qt/Chunker.h"
 #include "platform/qt/EditBox.h"
+#include "platform/qt/IconvCodec.h"
 #include "platform/qt/TextCodec.h"
 #include "platform/qt/TextDocument.h"
 
@@ -143,38 +146,89 @@ std::vector<qsizetype> Boundaries(const QByteArray& line) {
     return out;
 }
 
-TEST(Chunker, CutsOnlyAtClusterBoundariesAndKeepsEveryByte) {
-    const QByteArray text = MixedText(400'000);
-    const platform::BoxMetrics metrics(QApplication::font());
-    const std::vector<platform::Chunk> chunks =
-        platform::CutChunks(text.constData(), text.size(), true, platform::Utf8Codec(), metrics);
-    qsizetype at = 0, lineStart = 0, cuts = 0;
-    std::vector<qsizetype> boundaries;
-    auto lineEndAt = [&](qsizetype from) {
-        qsizetype i = from;
-        while (i < text.size() && text[i] != '\r' && text[i] != '\n') ++i;
-        return i;
-    };
-    boundaries = Boundaries(text.mid(lineStart, lineEndAt(lineStart) - lineStart));
-    for (const platform::Chunk& c : chunks) {
-        ASSERT_GE(c.bytes, c.eol);
+// Line ends in bytes, a CR LF counted once.
+qint32 LineEnds(const char* p, qsizetype n) {
+    qint32 count = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (p[i] == '\n' || (p[i] == '\r' && !(i + 1 < n && p[i + 1] == '\n'))) ++count;
+    }
+    return count;
+}
+
+// The places a chunk may end: every cluster boundary of every line, and after each line end.
+std::vector<qsizetype> SureCuts(const QByteArray& text) {
+    std::vector<qsizetype> out;
+    qsizetype lineStart = 0;
+    while (true) {
+        qsizetype end = lineStart;
+        while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
+        for (const qsizetype b : Boundaries(text.mid(lineStart, end - lineStart)))
+            out.push_back(lineStart + b);
+        if (end >= text.size()) break;
+        lineStart = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+    }
+    out.push_back(text.size());
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+// Each chunk's line ends as its bytes have them, cuts only at cluster boundaries and never
+// inside a CR LF, every byte in some chunk.
+void ExpectChunksFit(const QByteArray& text, const std::vector<platform::StoredChunk>& chunks) {
+    const std::vector<qsizetype> sure = SureCuts(text);
+    qsizetype at = 0;
+    for (const platform::StoredChunk& c : chunks) {
+        ASSERT_EQ(c.eols, LineEnds(text.constData() + at, c.bytes)) << "chunk at " << at;
+        const QByteArray ending = text.mid(at + c.bytes - c.lastEol, c.lastEol);
+        ASSERT_TRUE(c.lastEol == 0 || ending == "\n" || ending == "\r" || ending == "\r\n")
+            << at;
         at += c.bytes;
-        if (c.eol > 0) {
-            const QByteArray eol = text.mid(at - c.eol, c.eol);
-            EXPECT_TRUE(eol == "\r\n" || eol == "\n" || eol == "\r") << at;
-            EXPECT_EQ(lineEndAt(lineStart), at - c.eol);
-            lineStart = at;
-            boundaries = Boundaries(text.mid(lineStart, lineEndAt(lineStart) - lineStart));
-        } else if (at < text.size()) {
-            ++cuts;
-            EXPECT_TRUE(std::binary_search(boundaries.begin(), boundaries.end(), at - lineStart))
+        if (at < text.size()) {
+            ASSERT_TRUE(std::binary_search(sure.begin(), sure.end(), at))
                 << "cut inside a cluster at byte " << at;
-            EXPECT_LE(c.bytes, platform::kMaxBytes);
+            ASSERT_FALSE(text[at - 1] == '\r' && text[at] == '\n') << "CR LF parted at " << at;
+            ASSERT_LE(c.bytes, platform::kMaxBytes + 4);
         }
     }
     EXPECT_EQ(at, text.size());
-    EXPECT_GT(cuts, 100);
-    EXPECT_EQ(chunks.back().eol, 0);
+    ASSERT_FALSE(chunks.empty());
+    EXPECT_EQ(chunks.back().lastEol, 0) << "the last line has no line end";
+}
+
+TEST(Chunker, CutsOnlyAtClusterBoundariesAndKeepsEveryByte) {
+    const QByteArray text = MixedText(400'000);
+    const platform::BoxMetrics metrics(QApplication::font());
+    const std::vector<platform::StoredChunk> chunks =
+        platform::CutChunks(text.constData(), text.size(), true, platform::Utf8Codec(), metrics);
+    ExpectChunksFit(text, chunks);
+    EXPECT_GT(chunks.size(), 100u);
+}
+
+// Short lines share chunks: the chunks follow the bytes, not the line count.
+TEST(Chunker, ShortLinesShareChunks) {
+    struct Case {
+        const char* name;
+        QByteArray text;
+    };
+    const Case cases[] = {
+        {"line feeds", QByteArray(100'000, '\n')},
+        {"ten-byte lines", QByteArray("123456789\n").repeated(10'000)},
+        {"CR LF lines", QByteArray("ab\r\n").repeated(30'000)},
+        {"lone CRs", QByteArray(50'000, '\r')},
+        {"CR LF across every cut", QByteArray("\r\n").repeated(40'000) + "x"},
+    };
+    const platform::BoxMetrics metrics(QApplication::font());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto chunks = platform::CutChunks(c.text.constData(), c.text.size(), true,
+                                                platform::Utf8Codec(), metrics);
+        ExpectChunksFit(c.text, chunks);
+        EXPECT_LE(static_cast<qint64>(chunks.size()), c.text.size() / platform::kTargetBytes + 2);
+        qint64 eols = 0;
+        for (const platform::StoredChunk& chunk : chunks) eols += chunk.eols;
+        EXPECT_EQ(eols, LineEnds(c.text.constData(), c.text.size()));
+    }
 }
 
 TEST(Chunker, AFinalLineEndIsFollowedByAnEmptyLine) {
@@ -183,48 +237,69 @@ TEST(Chunker, AFinalLineEndIsFollowedByAnEmptyLine) {
     const auto chunks =
         platform::CutChunks(text.constData(), text.size(), true, platform::Utf8Codec(), metrics);
     ASSERT_EQ(chunks.size(), 2u);
-    EXPECT_EQ(chunks[0].eol, 2);
+    EXPECT_EQ(chunks[0].eols, 1);
+    EXPECT_EQ(chunks[0].lastEol, 2);
     EXPECT_EQ(chunks[1].bytes, 0);
 }
 
-// Checks that the document's chunks cover its bytes, end their lines where the bytes do and cut
-// lines only at cluster boundaries.
-void ExpectConsistent(const platform::TextDocument& doc, const QByteArray& want) {
-    const QByteArray text = doc.buffer().all();
-    ASSERT_EQ(text.toHex().toStdString(), want.toHex().toStdString());
+// Checks that the document's pieces cover its bytes, end their lines where the bytes do, are
+// found by position, line and index, and start inside a line only at cluster boundaries.
+void ExpectConsistent(const platform::TextDocument& doc, const QByteArray& want,
+                      bool clusters = true) {
+    const QByteArray text = doc.mid(0, doc.size());
+    ASSERT_EQ(text.size(), want.size());
+    ASSERT_TRUE(text == want) << "the bytes differ";
     const platform::ChunkIndex& index = doc.index();
     ASSERT_EQ(index.byteCount(), text.size());
+    ASSERT_EQ(index.lineCount(), LineEnds(text.constData(), text.size()) + 1);
+    std::vector<qsizetype> lineStarts = {0};
     platform::ChunkIndex::Place p = index.first();
-    qsizetype lineStart = 0;
-    auto lineEndAt = [&](qsizetype from) {
-        qsizetype i = from;
-        while (i < text.size() && text[i] != '\r' && text[i] != '\n') ++i;
-        return i;
-    };
-    std::vector<qsizetype> boundaries = Boundaries(text.mid(lineStart, lineEndAt(0)));
-    do {
-        const platform::Chunk& c = index.chunk(p);
-        const qsizetype end = p.start + c.bytes;
+    qint64 piece = 0;
+    qsizetype at = 0;
+    const std::vector<qsizetype> sure = clusters ? SureCuts(text) : std::vector<qsizetype>();
+    while (true) {
+        const platform::Chunk c = index.chunk(p);
+        ASSERT_EQ(p.start, at);
+        ASSERT_EQ(p.chunk, piece++);
+        ASSERT_EQ(p.line, static_cast<qint64>(lineStarts.size()) - 1) << "piece at " << at;
+        ASSERT_EQ(c.bytes, p.bytes);
+        ASSERT_EQ(LineEnds(text.constData() + at, c.bytes), c.eol > 0 ? 1 : 0) << at;
+        const qsizetype end = at + c.bytes;
         if (c.eol > 0) {
-            ASSERT_EQ(lineEndAt(lineStart), end - c.eol) << "line end at " << end;
-            const bool crlf = text.mid(end - c.eol, c.eol) == "\r\n";
-            ASSERT_EQ(c.eol == 2, crlf);
-            if (c.eol == 1) {
-                ASSERT_FALSE(text[end - 1] == '\r' && end < text.size() && text[end] == '\n');
-            }
-            lineStart = end;
-            boundaries = Boundaries(text.mid(lineStart, lineEndAt(lineStart) - lineStart));
-        } else if (end < text.size()) {
-            ASSERT_NE(lineEndAt(lineStart), p.start + c.bytes - 1) << "a line end left inside";
-            ASSERT_TRUE(std::binary_search(boundaries.begin(), boundaries.end(), end - lineStart))
-                << "cut inside a cluster at " << end;
+            const QByteArray eol = text.mid(end - c.eol, c.eol);
+            ASSERT_TRUE(eol == "\r\n" || eol == "\n" || eol == "\r") << "line end at " << end;
+            ASSERT_FALSE(eol == "\r" && end < text.size() && text[end] == '\n');
+            lineStarts.push_back(end);
+        } else if (clusters && at != lineStarts.back()) {
+            ASSERT_TRUE(std::binary_search(sure.begin(), sure.end(), at))
+                << "cut inside a cluster at " << at;
         }
-    } while (index.next(p));
+        at = end;
+        if (!index.next(p)) break;
+    }
+    ASSERT_EQ(at, text.size());
+    ASSERT_EQ(piece, index.chunkCount());
     ASSERT_EQ(index.chunk(p).eol, 0);
+    for (qint64 line = 0; line < index.lineCount(); line += 1 + line / 64) {
+        ASSERT_EQ(index.byLine(line).start, lineStarts[static_cast<std::size_t>(line)]) << line;
+        ASSERT_EQ(doc.lineStart(line), lineStarts[static_cast<std::size_t>(line)]);
+    }
+    std::mt19937 rng(static_cast<unsigned>(text.size()));
+    for (int i = 0; i < 200; ++i) {
+        const qint64 pos = text.isEmpty() ? 0 : rng() % text.size();
+        const platform::ChunkIndex::Place q = index.byPosition(pos);
+        ASSERT_LE(q.start, pos);
+        ASSERT_LT(pos, q.start + q.bytes) << "piece found for " << pos;
+        const platform::ChunkIndex::Place r = index.byIndex(q.chunk);
+        ASSERT_EQ(r.start, q.start);
+        ASSERT_EQ(r.line, q.line);
+    }
     double widest = 0;
-    for (qint64 line = 0; line < index.lineCount(); ++line)
-        widest = std::max(widest, index.lineWidth(line));
-    ASSERT_NEAR(doc.maxWidth(), widest, 0.01) << "the widest line is out of step";
+    if (index.lineCount() < 5000) {
+        for (qint64 line = 0; line < index.lineCount(); ++line)
+            widest = std::max(widest, index.lineWidth(line));
+        ASSERT_NEAR(doc.maxWidth(), widest, 0.01) << "the widest line is out of step";
+    }
 }
 
 TEST(TextDocument, RandomEditsKeepBytesAndChunksInStep) {
@@ -250,37 +325,283 @@ TEST(TextDocument, RandomEditsKeepBytesAndChunksInStep) {
     }
 }
 
+// --- Short lines, re-cuts and blocks -------------------------------------------------------------
+
+// Each character as the layout reads it, piece by piece from each piece's start: where it
+// starts, how long it is and what it is.
+struct Read {
+    qint64 at;
+    int length;
+    char32_t ch;
+    bool operator==(const Read&) const = default;
+};
+std::vector<Read> Reading(const platform::TextDocument& doc, const TextCodec& codec) {
+    std::vector<Read> out;
+    const platform::ChunkIndex& index = doc.index();
+    platform::ChunkIndex::Place p = index.first();
+    do {
+        const platform::Chunk c = index.chunk(p);
+        const QByteArray bytes = doc.mid(p.start, c.bytes - c.eol);
+        for (const char* q = bytes.constData(); q < bytes.constData() + bytes.size();) {
+            const TextCodec::Char ch = codec.next(q, bytes.constData() + bytes.size());
+            out.push_back({p.start + (q - bytes.constData()), ch.length, ch.ch});
+            q += ch.length;
+        }
+    } while (index.next(p));
+    return out;
+}
+
+// The first character read differently from the same bytes set at once, or -1.
+qint64 FirstDifference(const platform::TextDocument& doc, const TextCodec& codec,
+                       const platform::BoxMetrics& metrics) {
+    platform::TextDocument fresh(&codec, &metrics);
+    fresh.setBytes(doc.mid(0, doc.size()));
+    const std::vector<Read> got = Reading(doc, codec), want = Reading(fresh, codec);
+    const auto [a, b] = std::mismatch(got.begin(), got.end(), want.begin(), want.end());
+    if (a == got.end() && b == want.end()) return -1;
+    return a != got.end() ? a->at : b->at;
+}
+
+// A text of short lines is a few chunks per 512 bytes, not one per line, and every line is
+// found inside them: by line, by position, at its end, across block borders.
+TEST(TextDocument, ShortLinesAreFoundInsideSharedChunks) {
+    const platform::BoxMetrics metrics(QApplication::font());
+    platform::TextDocument doc(&platform::Utf8Codec(), &metrics);
+    const qint64 lines = 300'000;  // three megabytes: several blocks
+    doc.setBytes(QByteArray("line 6789\n").repeated(lines));
+    const platform::ChunkIndex& index = doc.index();
+    EXPECT_LE(index.storedChunkCount(), doc.size() / platform::kTargetBytes + 2);
+    EXPECT_EQ(index.lineCount(), lines + 1);
+    EXPECT_EQ(index.chunkCount(), lines + 1) << "a piece per line and the empty last line";
+    int borders = 0;
+    platform::ChunkIndex::Place p = index.first();
+    for (qint64 line = 0; line < lines; ++line, index.next(p)) {
+        ASSERT_EQ(p.start, line * 10);
+        ASSERT_EQ(p.line, line);
+        ASSERT_EQ(p.bytes, 10);
+        ASSERT_EQ(p.eol, 1);
+        const bool border = line > 0 && p.within == 0 && p.offset == 0;
+        borders += border ? 1 : 0;
+        if (line % 997 != 0 && !border) continue;
+        for (const qint64 l : {line - 1, line}) {
+            if (l < 0) continue;
+            const platform::ChunkIndex::Place q = index.byLine(l);
+            ASSERT_EQ(q.start, l * 10);
+            ASSERT_EQ(doc.lineOf(l * 10 + 9), l);
+            ASSERT_EQ(doc.lineEnd(l), l * 10 + 9);
+            ASSERT_EQ(index.byPosition(l * 10 + 3).start, l * 10);
+            ASSERT_EQ(index.byX(l, 1e9).start, l * 10) << "x stays within the line";
+            ASSERT_EQ(index.byIndex(q.chunk).start, l * 10);
+        }
+    }
+    EXPECT_GE(borders, 2);
+    EXPECT_EQ(doc.lineStart(lines), doc.size());
+    EXPECT_EQ(index.chunk(index.byLine(lines)).bytes, 0);
+    // An edit in the middle keeps the sums of line ends in step.
+    doc.replace(1'500'005, 0, "\n\n", 2);
+    EXPECT_EQ(index.lineCount(), lines + 3);
+    EXPECT_EQ(doc.lineStart(150'001), 1'500'006);
+    EXPECT_EQ(doc.lineStart(150'002), 1'500'007);
+    EXPECT_EQ(doc.lineStart(150'003), 1'500'012);
+}
+
+// Shift_JIS and EUC-JP change where the characters after a changed byte start, for as far as
+// no byte sets the reading right again: the re-cut goes on until it meets the old cuts.
+TEST(TextDocument, AnEditedLineReadsAsTheSameBytesSetAtOnce) {
+    struct Case {
+        const char* name;
+        const TextCodec& (*codec)();
+        QByteArray text;
+        qint64 pos;
+        qint64 removed;
+        QByteArray inserted;
+    };
+    const QByteArray a = "\xB0\xA1";  // 亜 in EUC-JP
+    const QByteArray sjis = "\x88\x9F";  // 亜 in Shift_JIS
+    const Case cases[] = {
+        {"EUC-JP lone B0 before a line of 亜", platform::EucJpCodec, a.repeated(1000), 0, 0,
+         "\xB0"},
+        {"EUC-JP lone B0 then more lines", platform::EucJpCodec,
+         a.repeated(1000) + "\n" + a.repeated(3000) + "\n" + a.repeated(10), 0, 0, "\xB0"},
+        {"EUC-JP lead byte removed", platform::EucJpCodec, "\xB0" + a.repeated(2000), 0, 1, ""},
+        {"Shift_JIS lead byte in a long line", platform::ShiftJisCodec, sjis.repeated(5000),
+         3001, 0, "\x88"},
+        {"Shift_JIS trail byte removed", platform::ShiftJisCodec, sjis.repeated(5000), 1, 1,
+         ""},
+        {"Shift_JIS line of 200,000 characters", platform::ShiftJisCodec,
+         sjis.repeated(200'000), 10, 0, "\x88"},
+        {"UTF-8 lead byte", platform::Utf8Codec, QByteArray("\xE3\x81\x82").repeated(3000), 700,
+         0, "\xE3"},
+    };
+    const platform::BoxMetrics metrics(QApplication::font());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::TextDocument doc(&c.codec(), &metrics);
+        doc.setBytes(c.text);
+        QByteArray want = c.text;
+        want.replace(c.pos, c.removed, c.inserted);
+        doc.replace(c.pos, c.removed, c.inserted.constData(), c.inserted.size());
+        ExpectConsistent(doc, want, /*clusters=*/false);
+        EXPECT_EQ(FirstDifference(doc, c.codec(), metrics), -1);
+    }
+}
+
+// Random edits over a text of several blocks in each code page: bytes, pieces and lines in
+// step, and every character read as in the same bytes set at once.
+TEST(TextDocument, RandomEditsAcrossBlocksReadAsAFreshCut) {
+    struct Case {
+        const char* name;
+        const TextCodec& (*codec)();
+        std::vector<QByteArray> pieces;
+    };
+    const Case cases[] = {
+        {"UTF-8", platform::Utf8Codec,
+         {"abc ", "\xE3\x81\x82", "e\xCC\x81", "\xFF", "\xE3\x81", "\n", "\r\n", "\r", "\t",
+          "%E3"}},
+        {"Shift_JIS", platform::ShiftJisCodec,
+         {"abc ", "\x82\xA0", "\x88\x9F", "\xB1", "\x82", "\x88", "\n", "\r\n", "\x5C"}},
+        {"EUC-JP", platform::EucJpCodec,
+         {"abc ", "\xA4\xA2", "\xB0\xA1", "\x8E\xB1", "\x8F\xB0\xA1", "\xB0", "\x8F", "\n",
+          "\r\n"}},
+    };
+    const platform::BoxMetrics metrics(QApplication::font());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 rng(5);
+        auto text = [&](qsizetype size) {
+            QByteArray out;
+            while (out.size() < size) {
+                const QByteArray& piece = c.pieces[rng() % c.pieces.size()];
+                out += rng() % 16 == 0 ? piece.repeated(300) : piece;
+            }
+            return out;
+        };
+        platform::TextDocument doc(&c.codec(), &metrics);
+        QByteArray want = text(1'600'000);
+        doc.setBytes(want);
+        for (int step = 0; step < 30; ++step) {
+            SCOPED_TRACE(step);
+            const qsizetype pos = rng() % (want.size() + 1);
+            const qsizetype removed = std::min<qsizetype>(
+                rng() % 4 == 0 ? rng() % 3000 : rng() % 3, want.size() - pos);
+            const QByteArray inserted = text(rng() % 3 == 0 ? rng() % 2000 : rng() % 3);
+            want.replace(pos, removed, inserted);
+            doc.replace(pos, removed, inserted.constData(), inserted.size());
+            ExpectConsistent(doc, want, /*clusters=*/false);
+            ASSERT_EQ(FirstDifference(doc, c.codec(), metrics), -1);
+        }
+    }
+}
+
+// The bytes live in blocks: reads across a block border, edits at and across one.
+TEST(TextDocument, BytesReadAndEditExactlyAtBlockBorders) {
+    const platform::BoxMetrics metrics(QApplication::font());
+    platform::TextDocument doc(&platform::Utf8Codec(), &metrics);
+    QByteArray want = MixedText(3'000'000);
+    doc.setBytes(want);
+    // The block borders, found through the pieces.
+    std::vector<qint64> borders;
+    const platform::ChunkIndex& index = doc.index();
+    platform::ChunkIndex::Place p = index.first();
+    for (int block = 0; index.next(p);)
+        if (p.block != block) borders.push_back(p.start), block = p.block;
+    ASSERT_GE(borders.size(), 2u);
+    for (const qint64 border : borders) {
+        SCOPED_TRACE(border);
+        for (const qint64 from : {border - 1, border, border - 700}) {
+            EXPECT_EQ(doc.mid(from, 1500), want.mid(from, 1500));
+            QByteArray scratch;
+            EXPECT_EQ(QByteArray(doc.buffer().span(from, 3, scratch), 3), want.mid(from, 3));
+            EXPECT_EQ(doc.buffer().at(from), want[from]);
+        }
+    }
+    struct Edit {
+        qint64 pos;
+        qint64 removed;
+        QByteArray inserted;
+    };
+    const qint64 b = borders[0];
+    for (const Edit& e : {Edit{b, 0, "X"}, Edit{b - 1, 2, ""}, Edit{b - 3000, 6000, "\n"},
+                          Edit{b, 0, QByteArray(2'000'000, 'y')}, Edit{0, b, ""}}) {
+        want.replace(e.pos, e.removed, e.inserted);
+        doc.replace(e.pos, e.removed, e.inserted.constData(), e.inserted.size());
+        ExpectConsistent(doc, want, /*clusters=*/false);
+        ASSERT_TRUE(doc.holds(want));
+    }
+}
+
+// A text set as one array is stored in it; removing everything lets it go, and handing the
+// whole text out twice gives one array.
+TEST(TextDocument, KeepsTheArrayItWasGivenAndLetsItGo) {
+    const platform::BoxMetrics metrics(QApplication::font());
+    platform::TextDocument doc(&platform::Utf8Codec(), &metrics);
+    QByteArray big(3'000'000, 'z');
+    doc.setBytes(big);
+    EXPECT_EQ(doc.buffer().all().constData(), big.constData()) << "stored without a copy";
+    doc.replace(1'500'000, 0, "a", 1);
+    const QByteArray first = doc.buffer().all(), second = doc.buffer().all();
+    EXPECT_EQ(first.constData(), second.constData());
+    EXPECT_NE(first.constData(), big.constData());
+    doc.replace(0, doc.size(), nullptr, 0);
+    EXPECT_TRUE(big.isDetached()) << "the emptied document still holds the old array";
+    EXPECT_EQ(doc.size(), 0);
+    EXPECT_EQ(doc.index().lineCount(), 1);
+}
+
 // --- Chunk index --------------------------------------------------------------------------------
+
+// Chunks and their bytes built by hand: each chunk ten bytes and `width` pixels wide.
+struct HandCut {
+    std::vector<platform::StoredChunk> chunks;
+    QByteArray bytes;
+
+    template <typename EndsLine>
+    void add(int count, float width, EndsLine endsLine) {
+        for (int i = 0; i < count; ++i) {
+            const bool eol = endsLine(i);
+            platform::StoredChunk c;
+            c.bytes = 10;
+            c.eols = eol ? 1 : 0;
+            c.lastEol = eol ? 1 : 0;
+            c.head = width;
+            chunks.push_back(c);
+            bytes += eol ? QByteArray("abcdefghi\n") : QByteArray("abcdefghij");
+        }
+    }
+};
 
 TEST(ChunkIndex, FindsChunksByPositionLineAndXAcrossBlocks) {
     platform::ChunkIndex index;
-    std::vector<platform::Chunk> chunks;
     // 5000 chunks of 10 bytes and 10 px; every 7th ends its line.
-    for (int i = 0; i < 5000; ++i)
-        chunks.push_back({10, 10.0f, static_cast<qint8>(i % 7 == 6 ? 1 : 0), false});
-    chunks.back().eol = 0;
-    index.replace(0, 0, chunks);
+    HandCut run;
+    run.add(5000, 10, [](int i) { return i % 7 == 6 && i != 4999; });
+    index.replace(0, 0, run.chunks, run.bytes, 0);
     EXPECT_EQ(index.chunkCount(), 5000);
     EXPECT_EQ(index.byteCount(), 50000);
     EXPECT_EQ(index.lineCount(), 5000 / 7 + 1);
-    for (const qint64 pos : {0, 9, 10, 12345, 49999, 50000}) {
+    for (const qint64 pos : {0, 9, 10, 12345, 20479, 20480, 49999, 50000}) {
         const auto p = index.byPosition(pos);
         EXPECT_EQ(p.chunk, std::min<qint64>(pos / 10, 4999)) << pos;
         EXPECT_EQ(p.start, p.chunk * 10);
         EXPECT_EQ(p.line, p.chunk / 7);
+        EXPECT_EQ(index.at(std::min<qint64>(pos, 49999)), run.bytes[std::min<qint64>(pos, 49999)]);
     }
-    for (const qint64 line : {0, 1, 300, 714}) {
+    for (const qint64 line : {0, 1, 292, 293, 300, 714}) {
         const auto p = index.byLine(line);
         EXPECT_EQ(p.chunk, line * 7) << line;
         EXPECT_EQ(index.byX(line, 25).chunk, std::min<qint64>(line * 7 + 2, 4999));
         EXPECT_EQ(index.byX(line, 1e9).chunk, std::min<qint64>(line * 7 + 6, 4999));
         EXPECT_DOUBLE_EQ(index.lineWidth(line), line == 714 ? 20 : 70);
     }
-    // Replacing a run across block borders keeps the sums.
-    index.replace(1000, 3000, {{5, 1.0f, 0, false}});
+    // Replacing a run across block borders keeps the sums and the bytes.
+    index.replace(1000, 3000, {{5, 0, 1.0f, 0, 0, 0, false, false}}, "vwxyz", 0);
     EXPECT_EQ(index.chunkCount(), 3001);
     EXPECT_EQ(index.byteCount(), 50000 - 20000 + 5);
     EXPECT_EQ(index.byPosition(10005).chunk, 1001);
+    const QByteArray want = run.bytes.left(10000) + "vwxyz" + run.bytes.mid(30000);
+    EXPECT_TRUE(index.all() == want);
+    EXPECT_TRUE(index.equals(want));
+    EXPECT_EQ(index.mid(9998, 9), want.mid(9998, 9));
 }
 
 // The widest line follows every change and every measured width, down as well as up, also for
@@ -288,34 +609,37 @@ TEST(ChunkIndex, FindsChunksByPositionLineAndXAcrossBlocks) {
 TEST(ChunkIndex, WidestLineFollowsChangesAndWidthsAcrossBlocks) {
     platform::ChunkIndex index;
     auto chunks = [](int count, float width, bool lastEndsLine) {
-        std::vector<platform::Chunk> out(static_cast<std::size_t>(count), {10, width, 0, false});
-        if (lastEndsLine) out.back().eol = 1;
-        return out;
+        HandCut r;
+        r.add(count, width, [&](int i) { return lastEndsLine && i == count - 1; });
+        return r;
     };
-    // A short line, a line of 3000 chunks (through three or more blocks), another short line.
-    std::vector<platform::Chunk> all = chunks(5, 10, true);
-    const std::vector<platform::Chunk> long_ = chunks(3000, 10, true);
-    all.insert(all.end(), long_.begin(), long_.end());
-    const std::vector<platform::Chunk> last = chunks(7, 10, false);
-    all.insert(all.end(), last.begin(), last.end());
-    index.replace(0, 0, all);
+    // A short line, a line of 3000 chunks (through two or more blocks), another short line.
+    HandCut all = chunks(5, 10, true);
+    for (const HandCut& more : {chunks(3000, 10, true), chunks(7, 10, false)}) {
+        all.chunks.insert(all.chunks.end(), more.chunks.begin(), more.chunks.end());
+        all.bytes += more.bytes;
+    }
+    index.replace(0, 0, all.chunks, all.bytes, 0);
     EXPECT_DOUBLE_EQ(index.widestLine(), 30000);
 
     // A chunk of the long line measured wider, then narrower.
     const platform::ChunkIndex::Place inLong = index.byIndex(2500);
-    index.setWidth(inLong, 110, true);
+    EXPECT_TRUE(index.setWidth(inLong, 110, true));
     EXPECT_DOUBLE_EQ(index.widestLine(), 30100);
+    EXPECT_FALSE(index.setWidth(inLong, 110, true)) << "nothing changed";
     index.setWidth(index.byIndex(2500), 1, true);
     EXPECT_DOUBLE_EQ(index.widestLine(), 29991);
 
     // Most of the long line removed: the widest is now the ten chunks left of it.
-    index.replace(10, 3000, {});
+    index.replace(10, 3000, {}, {}, 0);
     EXPECT_DOUBLE_EQ(index.widestLine(), 100);
-    index.replace(0, index.chunkCount() - 7, chunks(3, 10, true));
+    const HandCut three = chunks(3, 10, true);
+    index.replace(0, index.storedChunkCount() - 7, three.chunks, three.bytes, 0);
     EXPECT_DOUBLE_EQ(index.widestLine(), 70);
     index.setWidth(index.byIndex(3), 40, true);
     EXPECT_DOUBLE_EQ(index.widestLine(), 100);
-    index.replace(0, index.chunkCount(), chunks(1, 0, false));
+    const HandCut none = chunks(1, 0, false);
+    index.replace(0, index.storedChunkCount(), none.chunks, none.bytes, 0);
     EXPECT_DOUBLE_EQ(index.widestLine(), 0);
 }
 
@@ -363,6 +687,39 @@ TEST(EditBoxCodec, AnotherCodePageDrawsTheSameBytesAndRefusesWhatItCannotHold) {
     QTest::keyClick(&box, Qt::Key_Q);
     EXPECT_EQ(box.bytes(), Bytes("a\xE3q\x81\x82z"));
     box.setCodec(platform::Utf8Codec());
+}
+
+// EUC-JP: a lone B0 put in before a line of 亜 leaves every caret stop where a box set to the
+// same bytes at once has it.
+TEST(EditBoxCodec, AnEditedEucJpLineHasTheCaretStopsOfTheSameBytesSetAtOnce) {
+    const QByteArray line = QByteArray("\xB0\xA1").repeated(1000);
+    platform::EditBox edited, fresh;
+    for (platform::EditBox* box : {&edited, &fresh}) {
+        box->resize(300, 60);
+        box->setCodec(platform::EucJpCodec());
+    }
+    edited.setBytes(line);
+    auto* data = new QMimeData;
+    data->setData(QString::fromLatin1(platform::EditBox::kBytesMimeType), "\xB0");
+    QApplication::clipboard()->setMimeData(data);
+    edited.setSelection(0, 0);
+    edited.paste();
+    ASSERT_EQ(edited.bytes(), "\xB0" + line);
+    fresh.setBytes("\xB0" + line);
+    auto stops = [](platform::EditBox& box) {
+        std::vector<qsizetype> out;
+        box.setSelection(0, 0);
+        for (qsizetype last = -1; box.caretPosition() != last;) {
+            last = box.caretPosition();
+            out.push_back(last);
+            QTest::keyClick(&box, Qt::Key_Right);
+        }
+        return out;
+    };
+    const std::vector<qsizetype> got = stops(edited), want = stops(fresh);
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(want.back(), 2001);
+    for (platform::EditBox* box : {&edited, &fresh}) box->setCodec(platform::Utf8Codec());
 }
 
 }  // namespace
