@@ -161,7 +161,7 @@ void EditBox::setBytes(const QByteArray& bytes) {
     m_preedit.clear();
     keepOfferedSelection();
     AccessibleTextChange told(*this, 0, m_model->size(), bytes.size());
-    if (!m_model->setBytes(bytes)) return;
+    m_model->replaceAll(bytes);
     m_layouts.clear();
     m_desiredX = -1;
     m_scrollX = 0;
@@ -903,9 +903,7 @@ QRect EditBox::characterRect(qint64 pos) const {
     const double y = static_cast<double>(line - firstLine()) * height + kMargin;
     const double x = left - m_scrollX + kMargin;
     // Far along a long line the pixels leave int's range: clamped rather than overflowed.
-    auto px = [](double v) {
-        return static_cast<int>(std::clamp(std::floor(v), -1e9, 1e9));
-    };
+    auto px = [](double v) { return static_cast<int>(std::clamp(std::floor(v), -1e9, 1e9)); };
     const QPoint origin = viewport()->pos();
     return QRect(QPoint(origin.x() + px(x), origin.y() + px(y)),
                  QPoint(origin.x() + px(x + std::max(1.0, right - left)) - 1,
@@ -923,7 +921,9 @@ void EditBox::replaceRange(qint64 from, qint64 to, const QByteArray& bytes) {
     to = std::clamp<qint64>(to, from, size);
     if (from == to && bytes.isEmpty()) return;
     const qint64 added = bytes.size() - (to - from);
-    auto moved = [&](qint64 p) { return p <= from ? p : p >= to ? p + added : from + bytes.size(); };
+    auto moved = [&](qint64 p) {
+        return p <= from ? p : p >= to ? p + added : from + bytes.size();
+    };
     const qint64 caret = moved(m_model->caret()), anchor = moved(m_model->anchor());
     const int top = verticalScrollBar()->value();
     const double across = m_scrollX;

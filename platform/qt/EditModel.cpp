@@ -82,7 +82,9 @@ std::optional<EditModel::Change> EditModel::replace(qint64 pos, qint64 removed,
     const bool joins = typing && removed == 0 && last && last->typing &&
                        last->pos + last->length == pos && m_caret == pos && m_anchor == pos &&
                        pos > 0 && !(White(m_doc->buffer().at(pos - 1)) && !White(bytes.front()));
-    // Everything that can fail comes before the change, and nothing after it can.
+    // Everything that can fail comes before the change, and nothing after it can. The change
+    // itself either happens or throws having changed nothing (the document cuts the new chunks
+    // before it puts them in).
     UndoStep step;
     if (!joins) {
         step.pos = pos;

@@ -77,8 +77,11 @@ public:
     std::optional<Change> replace(qint64 pos, qint64 removed, const QByteArray& bytes,
                                   bool typing = false);
     std::optional<Change> replaceSelection(const QByteArray& bytes, bool typing = false);
-    // Replaces the whole text as one step, the caret at the start.
+    // Replaces the whole text as one step, the caret at the start; bytes equal to those held
+    // change nothing at all.
     std::optional<Change> setBytes(const QByteArray& text);
+    // The same for one who has just compared them: the text is replaced whatever it holds.
+    Change replaceAll(const QByteArray& text) { return replaceWhole(text, /*toStart=*/true); }
     // Moves bytes [from, to) to at, a position of the text before the move, as one step (a drag
     // inside the box); the moved bytes are selected in their new place. Dropped onto themselves
     // (at within [from, to]) they stay and nothing changes.

@@ -102,8 +102,9 @@ const std::vector<PathCase>& PathCases() {
              m.replace(from, to - from, Bytes("\xE3\x81\x84"));
          },
          Bytes("ab\xE3\x81\x84"), 5, 5},
-        {"drag-move forwards", Bytes("hello world"), 0, 5, [](EditModel& m) { m.move(0, 5, 11); },
-         Bytes(" worldhello"), 6, 11},
+        // Within the text, and across the whole of it (a replacement of the whole text).
+        {"drag-move forwards", Bytes("hello world!"), 0, 5, [](EditModel& m) { m.move(0, 5, 11); },
+         Bytes(" worldhello!"), 6, 11},
         {"drag-move backwards", Bytes("hello world"), 11, 6, [](EditModel& m) { m.move(6, 11, 0); },
          Bytes("worldhello "), 0, 5},
         {"conversion replacing the text", Bytes("%41%42"), 2, 4,
