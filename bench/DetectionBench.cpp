@@ -21,8 +21,9 @@ constexpr int kTextBytes = 100 * 1000 * 1000;
 // Lines of Japanese sentences with ASCII in them, in the code page, to about kTextBytes.
 CString TextIn(CodePage page) {
     const QByteArray line = platform::CodecOf(page)
-                                .fromUtf8("お世話になっております。来週の会議（第3会議室、14:00）の"
-                                          "資料を送ります。ｶﾀｶﾅ and ASCII words.\n")
+                                .fromUtf8(
+                                    "お世話になっております。来週の会議（第3会議室、14:00）の"
+                                    "資料を送ります。ｶﾀｶﾅ and ASCII words.\n")
                                 .value_or(QByteArray());
     std::string text;
     text.reserve(kTextBytes + static_cast<std::size_t>(line.size()));
@@ -60,8 +61,9 @@ void BM_Detect(benchmark::State& state) {
     state.SetLabel(platform::CodecOf(page).name());
 }
 
-#define PAGES                                                                         \
-    Arg(static_cast<int>(CodePage::Utf8))->Arg(static_cast<int>(CodePage::ShiftJis)) \
+#define PAGES                                       \
+    Arg(static_cast<int>(CodePage::Utf8))           \
+        ->Arg(static_cast<int>(CodePage::ShiftJis)) \
         ->Arg(static_cast<int>(CodePage::EucJp))
 
 BENCHMARK(BM_Decode)->PAGES->Unit(benchmark::kMillisecond);

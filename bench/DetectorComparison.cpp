@@ -42,7 +42,7 @@ std::optional<CodePage> UchardetGuess(std::string_view bytes) {
 std::optional<CodePage> IcuBestMatch(std::string_view bytes) {
     UErrorCode status = U_ZERO_ERROR;
     const std::unique_ptr<UCharsetDetector, decltype(&ucsdet_close)> detector(ucsdet_open(&status),
-                                                                            ucsdet_close);
+                                                                              ucsdet_close);
     ucsdet_setText(detector.get(), bytes.data(), static_cast<int32_t>(bytes.size()), &status);
     const UCharsetMatch* match = ucsdet_detect(detector.get(), &status);
     if (U_FAILURE(status) || !match) return std::nullopt;
@@ -89,8 +89,7 @@ int main() {
                 ++samples[band];
                 alone[band] += d.alone(bytes) == page;
                 between[band] += d.inChoice(bytes) == page;
-                fromOther[band] +=
-                    platform::DetectCodePage(bytes, Other(page), d.inChoice) == page;
+                fromOther[band] += platform::DetectCodePage(bytes, Other(page), d.inChoice) == page;
                 fromUtf8[band] +=
                     platform::DetectCodePage(bytes, CodePage::Utf8, d.inChoice) == page;
             }

@@ -7,12 +7,14 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QWindow>
 
 #include <fstream>
+#include <cstdio>
 #include <random>
 #include <string>
 
@@ -282,6 +284,14 @@ BENCHMARK(BM_ScrollAcross)->Arg(30'000'000)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     pt::InitToolkit(argc, argv);
+    // The accessibility bridge comes up once the toolkit has found the accessibility bus.
+    if (qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON")) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!QAccessible::isActive() && waited.elapsed() < 5000)
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        std::fprintf(stderr, "accessibility %s\n", QAccessible::isActive() ? "active" : "inactive");
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

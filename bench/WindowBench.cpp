@@ -213,8 +213,13 @@ void BM_HundredMegabytes(benchmark::State& state) {
 // page chosen by hand) and on (1): what telling the code page from the decoded bytes adds.
 void BM_DecodeHundredMegabytes(benchmark::State& state) {
     // 日本語 テキスト かな in Shift_JIS, with ASCII words and line ends.
-    static const char* const kWords[] = {"\x93\xFA\x96\x7B\x8C\xEA", "\x83\x65\x83\x4C\x83\x58\x83\x67",
-                                         " ", "abc", "\n", "\x82\xA9\x82\xC8", "2026"};
+    static const char* const kWords[] = {"\x93\xFA\x96\x7B\x8C\xEA",
+                                         "\x83\x65\x83\x4C\x83\x58\x83\x67",
+                                         " ",
+                                         "abc",
+                                         "\n",
+                                         "\x82\xA9\x82\xC8",
+                                         "2026"};
     std::mt19937 rng(1);
     std::string text;
     text.reserve(100 * kMB + 16);

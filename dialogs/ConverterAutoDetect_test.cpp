@@ -86,8 +86,8 @@ constexpr std::string_view kKonnichiwaUtf8 = "%E3%81%93%E3%82%93%E3%81%AB%E3%81%
 struct DecodeCase {
     const char* name;
     std::string_view form;
-    const char* page;         // in force after the decode
-    std::string_view shown;   // what the upper box shows
+    const char* page;        // in force after the decode
+    std::string_view shown;  // what the upper box shows
 };
 
 // One after another: each starts from the code page the one before left in force.
@@ -98,8 +98,7 @@ const DecodeCase kDecodes[] = {
     {"ASCII keeps UTF-8", "%41%42%43", "UTF-8", "ABC"},
     {"東京都 in Shift_JIS", "%93%8C%8B%9E%93%73", "Shift_JIS", "東京都"},
     {"ASCII keeps Shift_JIS", "%54%6F%6B%79%6F", "Shift_JIS", "Tokyo"},
-    {"あい in EUC-JP is too short to tell: Shift_JIS stays", "%A4%A2%A4%A4", "Shift_JIS",
-     "､｢､､"},
+    {"あい in EUC-JP is too short to tell: Shift_JIS stays", "%A4%A2%A4%A4", "Shift_JIS", "､｢､､"},
     {"a sentence in EUC-JP",
      "%CB%DC%C6%FC%A4%CE%B2%F1%B5%C4%A4%CF%B8%E1%B8%E5%BB%B0%BB%FE%A4%AB%A4%E9%A4%C7%A4%B9%A1%A3",
      "EUC-JP", "本日の会議は午後三時からです。"},

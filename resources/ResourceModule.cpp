@@ -20,8 +20,9 @@ namespace {
 
 constexpr StringResource kStrings[] = {
     {IDS_ABOUTBOX, "ﾊﾞｰｼﾞｮﾝ情報(Quorvel) (&A)..."},
-    {IDS_ENCODED, "%ほげ形式"},
-    {IDS_PLAIN, "テキスト"},
+    // A box's string is what a screen reader says of it, a line feed, then its name.
+    {IDS_ENCODED, "テキストを %ほげ形式で書いたもの\n%ほげ形式"},
+    {IDS_PLAIN, "%ほげ形式にする前の文字列\nテキスト"},
     {AFX_IDS_APP_TITLE, "Quorvel"},
     {AFX_IDS_SYSTEM_MENU, "ウィンドウ メニュー"},
 };

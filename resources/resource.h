@@ -16,7 +16,8 @@ inline constexpr UINT IDR_MAINFRAME = 128;         // application icon
 inline constexpr int IDC_ENCODED = 1000;           // lower box, the encoded text
 inline constexpr int IDC_PLAIN = 1001;             // upper box, the plain text
 inline constexpr UINT IDM_ABOUTBOX = 0x0010;       // system-menu command for the About box
-// A control's accessible name is the string with the control's identifier.
+// A control's accessible name (and, before a line feed, its description) is the string with the
+// control's identifier.
 inline constexpr UINT IDS_ENCODED = IDC_ENCODED;  // the lower box's name for screen readers
 inline constexpr UINT IDS_PLAIN = IDC_PLAIN;      // the upper box's name for screen readers
 

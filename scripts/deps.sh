@@ -44,3 +44,5 @@ TEST_PACKAGES+=(xfce4-clipman)
 TEST_PACKAGES+=(fcitx5 fcitx5-mozc fcitx5-frontend-qt6)
 # The pointer's picture, which the clipboard test reads to see the busy pointer (XFixes).
 TEST_PACKAGES+=(libxfixes3)
+# A screen reader that speaks into files: Orca, Speech Dispatcher (its generic module) and espeak-ng.
+TEST_PACKAGES+=(orca speech-dispatcher espeak-ng)

@@ -3,7 +3,9 @@
 // The choice is the platform's, like moving and closing the window: a dialog with edit boxes gets
 // a "文字コード" pop-up in its system menu, after the standard entries, and the platform's default
 // handling of WM_SYSCOMMAND carries the choice out. The program's code never sees it. The bytes of
-// the boxes never change with it; only how they are drawn and how typed text becomes bytes.
+// the boxes never change with it; only how they are drawn and how typed text becomes bytes. The
+// pop-up's 自動判定 entry leaves the choice to the bytes that come into the boxes whole (see
+// CodePageDetector and DialogRecord::bytesArrived) until a code page is chosen by hand.
 #pragma once
 
 #include <optional>

@@ -72,11 +72,13 @@ KanaCounts CountKana(const std::vector<SamplePiece>& pieces) {
     return counts;
 }
 
-// Bytes that read as text in both Japanese code pages, which the detector could not place.
-// EUC-JP's double-byte characters read in Shift_JIS as half-width katakana mixed with kanji, with
-// no half-width katakana in EUC-JP itself; a text of nothing but half-width katakana in Shift_JIS
-// may be either, and so is the one in force, but from UTF-8 (which cannot draw it) a short one
-// is more likely EUC-JP kanji than a word of half-width katakana. Shift_JIS from UTF-8 otherwise.
+// Bytes that read as text in both Japanese code pages and that the detector could not place.
+// EUC-JP's double-byte characters mostly read in Shift_JIS as half-width katakana, mixed with
+// kanji where a byte E0 to EF leads, and EUC-JP itself then holds no half-width katakana. Bytes
+// that read in Shift_JIS as half-width katakana alone may be either (ｺﾝﾋﾟｭｰﾀｰ is four kanji in
+// EUC-JP): a long text keeps the choice in force, while a short one from UTF-8, which can draw
+// neither, is more likely EUC-JP kanji than a katakana word. Anything else keeps the choice in
+// force, and from UTF-8 goes to Shift_JIS.
 CodePage Undecided(const std::vector<SamplePiece>& pieces, CodePage current, bool isShort) {
     const KanaCounts kana = CountKana(pieces);
     if (kana.halfWidthInEucJp == 0 && kana.halfWidthInShiftJis > 0 &&
@@ -91,9 +93,9 @@ CodePage DetectCodePage(std::string_view bytes, CodePage current, JapaneseGuesse
     const std::vector<SamplePiece> pieces = SampleOf(bytes);
     std::size_t nonAscii = 0;
     for (const SamplePiece& piece : pieces)
-        nonAscii += static_cast<std::size_t>(std::count_if(
-            piece.bytes.begin(), piece.bytes.end(),
-            [](char b) { return static_cast<unsigned char>(b) >= 0x80; }));
+        nonAscii += static_cast<std::size_t>(
+            std::count_if(piece.bytes.begin(), piece.bytes.end(),
+                          [](char b) { return static_cast<unsigned char>(b) >= 0x80; }));
     if (nonAscii == 0) return current;
 
     constexpr std::array kPages = {CodePage::Utf8, CodePage::ShiftJis, CodePage::EucJp};
@@ -103,7 +105,8 @@ CodePage DetectCodePage(std::string_view bytes, CodePage current, JapaneseGuesse
     for (std::size_t i = 1; i < kPages.size(); ++i) bad[i] = Implausible(pieces, kPages[i]);
 
     if (bad[1] == 0 && bad[2] == 0) {
-        // Two double-byte characters are valid in both often enough to be no evidence.
+        // One or two double-byte characters are text in both often enough to be no evidence:
+        // the Japanese choice in force stays (from UTF-8, which can draw neither, see Undecided).
         if (nonAscii <= 4)
             return current == CodePage::Utf8 ? Undecided(pieces, current, true) : current;
         std::string joined;

@@ -3,12 +3,14 @@
 //
 // The bytes decide, in this order. Bytes that are all ASCII read the same in every code page and
 // keep the current choice. Bytes that read as UTF-8 throughout are UTF-8. Otherwise a code page in
-// which the bytes read as text (no mark, no control character, no private-use character) wins
-// over one in which they do not. When they read as text in both Shift_JIS and EUC-JP, a charset
-// detector made for the job tells them apart; a text too short to tell (at most four non-ASCII
-// bytes: one or two double-byte characters), or one the detector cannot place, keeps the current
-// choice; from UTF-8, which cannot draw it, it goes to the Japanese reading with fewer half-width
-// katakana (Shift_JIS among equals). Only a sample of a long text is looked at (ByteSample), so the cost is bounded.
+// which the bytes read as text (no mark, no C1 control, no private-use character) wins over one in
+// which they do not, and where none does, the one with the fewest that do not. When they read as
+// text in both Shift_JIS and EUC-JP, a charset detector made for the job tells them apart. A text
+// too short to tell (at most four non-ASCII bytes: one or two double-byte characters) keeps the
+// current Japanese choice; so does one the detector cannot place, unless it reads in Shift_JIS as
+// the mix of half-width katakana and kanji that EUC-JP text turns into there. From UTF-8, which
+// can draw neither, such texts go to a Japanese code page all the same. Only a sample of a long
+// text is looked at (ByteSample), so the cost is bounded.
 #pragma once
 
 #include <optional>

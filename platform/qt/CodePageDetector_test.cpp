@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <array>
 #include <cstdio>
+#include <random>
 #include <string>
 
 #include "platform/qt/ByteSample.h"
@@ -25,8 +26,8 @@ const char* NameOf(CodePage page) { return platform::CodecOf(page).name(); }
 
 // utf8 as bytes of page, through iconv as the boxes' codecs write it.
 std::string In(CodePage page, std::string_view utf8) {
-    const std::optional<QByteArray> bytes =
-        platform::CodecOf(page).fromUtf8(QByteArray(utf8.data(), static_cast<qsizetype>(utf8.size())));
+    const std::optional<QByteArray> bytes = platform::CodecOf(page).fromUtf8(
+        QByteArray(utf8.data(), static_cast<qsizetype>(utf8.size())));
     EXPECT_TRUE(bytes) << std::string(utf8) << " has no place in " << NameOf(page);
     return bytes ? bytes->toStdString() : std::string();
 }
@@ -149,7 +150,8 @@ TEST(CodePageDetector, TextsThatTell) {
 std::string LongText(CodePage page, std::size_t size, bool lineEnds) {
     std::string one;
     for (const pt::JapaneseSample& sample : pt::JapaneseSamples())
-        if (sample.kind == pt::SampleKind::Sentence) (one += In(page, sample.utf8)) += lineEnds ? "\n" : "";
+        if (sample.kind == pt::SampleKind::Sentence)
+            (one += In(page, sample.utf8)) += lineEnds ? "\n" : "";
     std::string text;
     while (text.size() < size) text += one;
     return text;
@@ -165,8 +167,27 @@ TEST(CodePageDetector, LongTextsAreToldFromASample) {
                     << NameOf(current);
         }
     // Japanese only after a long ASCII start is still seen.
-    const std::string late = std::string(400 * 1024, 'a') + LongText(CodePage::ShiftJis, 200 * 1024, true);
+    const std::string late =
+        std::string(400 * 1024, 'a') + LongText(CodePage::ShiftJis, 200 * 1024, true);
     EXPECT_EQ(platform::DetectCodePage(late, CodePage::Utf8), CodePage::ShiftJis);
+}
+
+TEST(CodePageDetector, AnyBytesGiveOneOfTheThree) {
+    // Random bytes of every length around the sample's edges: a page, never a read past the end.
+    std::mt19937 random(7);  // the same bytes on every run
+    constexpr std::size_t kSample = platform::kSampleBytes;
+    const std::size_t lengths[] = {
+        1, 2, 3, 5, 64, kSample - 1, kSample, kSample + 1, 3 * kSample + 7};
+    for (const std::size_t length : lengths)
+        for (int run = 0; run < 20; ++run) {
+            std::string bytes(length, '\0');
+            for (char& b : bytes) b = static_cast<char>(random() & 0xFF);
+            for (const CodePage current : kPages) {
+                const CodePage told = platform::DetectCodePage(bytes, current);
+                EXPECT_TRUE(told == CodePage::Utf8 || told == CodePage::ShiftJis ||
+                            told == CodePage::EucJp);
+            }
+        }
 }
 
 TEST(ByteSample, WholeWhenShortPiecesAtLineStartsWhenLong) {

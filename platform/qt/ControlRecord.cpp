@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <QWidget>
 
+#include <string_view>
+
 #include "platform/Wnd.h"
 #include "platform/qt/DialogRecord.h"
 #include "platform/qt/Utf8.h"
@@ -11,13 +13,18 @@ namespace platform {
 
 namespace {
 
-// What a screen reader calls a control: the string with the control's identifier, where the
-// string table has one; a picture of the application's icon is named after the application.
+// What a screen reader calls a control and says of it: the string with the control's identifier,
+// where the string table has one, as "description\nname" (a string without a line feed is the
+// name alone), so that the two are never the same words read twice; a picture of the
+// application's icon is named after the application.
 void SetAccessibleName(QWidget* w, const DialogItemTemplate& item) {
-    CString name;
-    if (item.nID != IDC_STATIC && name.LoadString(static_cast<UINT>(item.nID)))
-        w->setAccessibleName(FromUtf8(name.View()));
-    else if (item.cls == ControlClass::Static && (item.dwStyle & SS_TYPEMASK) == SS_ICON)
+    CString text;
+    if (item.nID != IDC_STATIC && text.LoadString(static_cast<UINT>(item.nID))) {
+        const std::string_view all = text.View();
+        const std::size_t cut = all.find('\n');
+        w->setAccessibleName(FromUtf8(cut == all.npos ? all : all.substr(cut + 1)));
+        if (cut != all.npos) w->setAccessibleDescription(FromUtf8(all.substr(0, cut)));
+    } else if (item.cls == ControlClass::Static && (item.dwStyle & SS_TYPEMASK) == SS_ICON)
         w->setAccessibleName(QGuiApplication::applicationDisplayName());
 }
 
@@ -31,16 +38,15 @@ ControlRecord::ControlRecord(std::unique_ptr<CWnd> wnd, DialogRecord& dialog,
                              const DialogItemTemplate& item, const CRect& rc)
     : WindowRecord(*wnd), m_ownWnd(std::move(wnd)), m_item(item) {
     const UINT nID = static_cast<UINT>(item.nID);
-    m_adapter = ControlAdapter::create(item, {.parent = dialog.client(),
-                                              .font = dialog.font(),
-                                              .notify = [&dialog, nID, this](UINT code) {
-                                                  dialog.deliver(WM_COMMAND, MAKEWPARAM(nID, code),
-                                                                 reinterpret_cast<LPARAM>(this));
-                                              },
-                                              .bytesArrived =
-                                                  [&dialog](std::string_view bytes) {
-                                                      dialog.bytesArrived(bytes);
-                                                  }});
+    m_adapter = ControlAdapter::create(
+        item, {.parent = dialog.client(),
+               .font = dialog.font(),
+               .notify =
+                   [&dialog, nID, this](UINT code) {
+                       dialog.deliver(WM_COMMAND, MAKEWPARAM(nID, code),
+                                      reinterpret_cast<LPARAM>(this));
+                   },
+               .bytesArrived = [&dialog](std::string_view bytes) { dialog.bytesArrived(bytes); }});
     QWidget* w = m_adapter->widget();
     attachTo(w);
     SetAccessibleName(w, item);

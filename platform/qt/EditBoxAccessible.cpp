@@ -170,13 +170,28 @@ public:
         return pos >= w.from && pos + removed <= w.to && wasWhole == (size <= kWholeText) &&
                shown <= kWholeText;
     }
-    // After a change inside the window: its end moves with the text, and what was counted past
-    // the change's start no longer holds.
-    void changed(qint64 start, qint64 delta) const {
+    // After a change inside the window, which read anew from `start` up to `oldEnd` (bytes
+    // before it): the window's end moves with the text; checkpoints inside what was read anew are
+    // gone, those after it move with it, by bytes and by units.
+    void changed(qint64 start, qint64 oldEnd, qint64 bytes, qint64 units) const {
         m_revision = box()->textRevision();
         if (!m_window) return;
-        m_window->to += delta;
-        std::erase_if(m_points, [start](const ReadPoint& p) { return p.bytes > start; });
+        m_window->to += bytes;
+        // The text after may read differently where what was read anew did not end at a
+        // character (a lead byte put in before trail bytes pairs them anew far on).
+        if (!startsCharacter(start, oldEnd + bytes)) oldEnd = std::numeric_limits<qint64>::max();
+        std::erase_if(m_points, [&](const ReadPoint& p) { return p.bytes > start && p.bytes <= oldEnd; });
+        for (ReadPoint& p : m_points)
+            if (p.bytes > oldEnd) p.bytes += bytes, p.units += units;
+    }
+
+    // Whether pos is a character start, read from `from`, which is one.
+    bool startsCharacter(qint64 from, qint64 pos) const {
+        QByteArray scratch;
+        const qint64 length = std::min(pos - from + kLongestChar, box()->textSize() - from);
+        const char* p = box()->span(from, length, scratch);
+        return WalkReading(p, p + (pos - from), p + length, box()->codec(),
+                           std::numeric_limits<qint64>::max()).bytes == pos - from;
     }
 
     // The reading of bytes [from, to), which start at a character.
@@ -329,9 +344,10 @@ void AccessibleTextChange::done() {
         Tell(m_box, 0, {}, a->read(w.from, w.to));
         return;
     }
-    a->changed(before->from, before->inserted - before->removed);
     const QString& old = before->text;
     const QString now = a->read(before->from, before->pos + before->inserted + before->tail);
+    a->changed(before->from, before->pos + before->removed + before->tail,
+               before->inserted - before->removed, now.size() - old.size());
     // Only what differs, never half of a surrogate pair.
     qsizetype head = 0;
     const qsizetype shorter = std::min(old.size(), now.size());

@@ -321,3 +321,54 @@ TEST_F(ScreenReader, ALargeTextIsAWindowThatMovesWithTheCaret) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a screen reader reads of a box at a few places: the count, and the caret's offset at
+// byte positions all along.
+std::vector<int> Readings(EditBox& box) {
+    QAccessibleTextInterface* t = QAccessible::queryAccessibleInterface(&box)->textInterface();
+    std::vector<int> out{t->characterCount()};
+    for (qsizetype pos = 0; pos < box.bytes().size(); pos += 997) {
+        box.setSelection(pos, pos);
+        out.push_back(t->cursorPosition());
+    }
+    return out;
+}
+
+// Offsets found after edits (from checkpoints kept through them) are those of the same bytes
+// read afresh, also where an edit makes the text after it pair up differently.
+TEST_F(ScreenReader, OffsetsAfterEditsAreThoseOfTheSameBytesReadAfresh) {
+    struct Case {
+        const char* name;
+        platform::CodePage page;
+        QByteArray unit;  // repeated to some 100 KB (checkpoints every 4 KB)
+        qsizetype at;
+        QByteArray typed;  // pasted as bytes at `at`
+    };
+    const Case cases[] = {
+        {"UTF-8, a mark and a character put in", platform::CodePage::Utf8,
+         Bytes("ab\0c\xE3\x81\x82\xFF"), 8000, Bytes("\0\xE3\x81\x82")},
+        {"UTF-8, a lead byte before trail bytes", platform::CodePage::Utf8,
+         Bytes("\x81\x82z"), 9000, Bytes("\xE3")},
+        {"Shift_JIS, a lead byte that pairs a long run anew", platform::CodePage::ShiftJis,
+         QByteArray(6000, '\x82') + "A", 6002, Bytes("\x82")},
+    };
+    for (const Case& c : cases) {
+        QByteArray text;
+        while (text.size() < 100'000) text += c.unit;
+        box.setCodec(platform::CodecOf(c.page));
+        Start(text, text.size());
+        (void)Readings(box);  // checkpoints all along
+        box.setSelection(c.at, c.at);
+        PasteBytes(box, c.typed);
+        const std::vector<int> edited = Readings(box);
+
+        EditBox fresh;
+        fresh.setCodec(platform::CodecOf(c.page));
+        fresh.setBytes(box.bytes());
+        EXPECT_EQ(edited, Readings(fresh)) << c.name;
+    }
+}
+
+}  // namespace

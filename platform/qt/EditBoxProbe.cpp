@@ -54,6 +54,8 @@ Borders BordersOf(const ChunkIndex& index) {
     Borders out;
     ChunkIndex::Place p = index.first();
     while (index.next(p)) {
+        out.pieces.push_back(p.start);
+        if (p.within != 0) continue;
         out.chunks.push_back(p.start);
         if (p.offset == 0) out.blocks.push_back(p.start);
     }
@@ -167,9 +169,8 @@ std::vector<qint64> ClusterStops(const QByteArray& bytes, const TextCodec& codec
         flush();
         add(end);
         if (end >= bytes.size()) break;
-        start = end + ((bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n')
-                           ? 2
-                           : 1);
+        start = end +
+                ((bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n') ? 2 : 1);
         add(start);
     }
     return stops;

@@ -28,10 +28,12 @@ void Press(EditBox& box, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifi
 std::vector<qint64> RightStops(EditBox& box, qint64 from, qint64 to);
 std::vector<qint64> LeftStops(EditBox& box, qint64 from, qint64 to);
 
-// The first byte of every chunk but the first, and of every block but the first.
+// The first byte of every chunk but the first, of every block but the first, and of every piece
+// the layout sees but the first (chunk starts and the line starts inside chunks).
 struct Borders {
     std::vector<qint64> chunks;
     std::vector<qint64> blocks;
+    std::vector<qint64> pieces;
 };
 Borders BordersOf(const ChunkIndex& index);
 
@@ -42,8 +44,8 @@ struct Walked {
     qint64 bytes = 0;
     double width = 0;
     double widest = 0;
-    std::vector<qint64> lineStarts;   // of every line but the first
-    std::vector<double> lineWidths;   // of every line
+    std::vector<qint64> lineStarts;  // of every line but the first
+    std::vector<double> lineWidths;  // of every line
 };
 Walked Walk(const ChunkIndex& index);
 

@@ -32,16 +32,18 @@ namespace sample = platform::sample;
 
 namespace {
 
-// Enough text for tens of thousands of chunks, so that a block (up to 2048 chunks or about a
+// Enough text for more than ten thousand chunks, so that a block (up to 2048 chunks or about a
 // megabyte) is one of many.
 constexpr qint64 kTextBytes = 6'000'000;
-constexpr qint64 kMinChunks = 16'000;
-constexpr int kBatches = 5;
-constexpr int kEditsPerBatch = 10;
+constexpr qint64 kMinChunks = 10'000;
+constexpr std::size_t kMinBlocks = 5;
+constexpr int kBatches = 3;
+constexpr int kEditsPerBatch = 16;
 // How far before and after an edit the caret's stops are compared: past the chunk before it and
-// the chunks after it whose reading may follow from it.
-constexpr qint64 kBefore = 700;
-constexpr qint64 kAfter = 1800;
+// the chunk after it, whose reading may follow from it (further on, the whole text's cuts and
+// line widths are compared).
+constexpr qint64 kBefore = 500;
+constexpr qint64 kAfter = 1000;
 
 std::uint64_t Seed() {
     if (const char* given = std::getenv("QUORVEL_RANDOM_SEED"))
@@ -76,10 +78,10 @@ template <typename T>
             os << v[i] << ' ';
         return os.str();
     };
-    return ::testing::AssertionFailure() << what << ": " << got.size() << " and " << want.size()
-                                         << " entries, first difference at entry " << at
-                                         << ": got [" << show(got) << "] want [" << show(want)
-                                         << "]";
+    return ::testing::AssertionFailure()
+           << what << ": " << got.size() << " and " << want.size()
+           << " entries, first difference at entry " << at << ": got [" << show(got) << "] want ["
+           << show(want) << "]";
 }
 
 // A span of the text whose caret stops are compared, kept in step with later edits.
@@ -253,9 +255,8 @@ void ExpectSameAsSetAtOnce(Edited& edited, std::vector<Span> spans, Reading& rea
             if (lines.tabbed[line]) continue;
             const double got = walkedEdited.lineWidths[line], want = walkedFresh.lineWidths[line];
             if (std::abs(got - want) > 1e-5 * want + 0.05) {
-                reading.check(::testing::AssertionFailure()
-                                  << "line " << line << " is " << got << " px wide, set at once "
-                                  << want,
+                reading.check(::testing::AssertionFailure() << "line " << line << " is " << got
+                                                            << " px wide, set at once " << want,
                               "widths");
                 break;
             }
@@ -354,7 +355,8 @@ TEST_P(RandomEdits, LeaveTheBoxAsIfItsBytesWereSetAtOnce) {
         // Long clusters make long chunks: more text until there are chunks enough.
         const platform::BoxMetrics metrics(QApplication::font());
         TextDocument count(page.codec, &metrics);
-        for (count.setBytes(text); count.index().chunkCount() < kMinChunks;
+        for (count.setBytes(text); count.index().storedChunkCount() < kMinChunks ||
+                                   probe::BordersOf(count.index()).blocks.size() + 1 < kMinBlocks;
              count.setBytes(text))
             text += sample::Text(page, rng, kTextBytes / 4, 1500);
     }
@@ -401,8 +403,15 @@ TEST_P(RandomEdits, LeaveTheBoxAsIfItsBytesWereSetAtOnce) {
             const int what = static_cast<int>(rng() % 10);
             if (what >= 4) removed = rng() % 5 == 0 ? 1 + below(3000) : 1 + below(3);
             removed = std::min(removed, size - pos);
-            const QByteArray bytes =
-                what < 4 || what >= 7 ? sample::Insertion(page, rng) : QByteArray();
+            // One stray byte put in as often as anything else: inside a long run of characters
+            // (where most of the text is) it changes how the rest of the run reads.
+            QByteArray bytes;
+            if (what < 2)
+                bytes = page.stray[static_cast<std::size_t>(
+                                       below(static_cast<qint64>(page.stray.size())))]
+                            .left(1);
+            else if (what < 4 || what >= 7)
+                bytes = sample::Insertion(page, rng);
             if (removed == 0 && bytes.isEmpty()) continue;
             edited.replace(pos, removed, bytes);
             Shift(spans, pos, removed, bytes.size());

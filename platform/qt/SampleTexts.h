@@ -21,6 +21,8 @@ struct CodePage {
     const TextCodec* codec;
     std::vector<QByteArray> pieces;  // characters and clusters, without line ends
     std::vector<QByteArray> stray;   // bytes that are not characters, alone or as they come
+    // Pieces that are dear to lay out (colour emoji, whose glyphs are pictures): now and then.
+    std::vector<QByteArray> rare;
 };
 
 // UTF-8, Shift_JIS and EUC-JP.

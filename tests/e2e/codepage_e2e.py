@@ -6,8 +6,8 @@ Usage: codepage_e2e.py PROGRAM ARTIFACT_DIR
 Makes ja_JP.EUC-JP and ja_JP.SJIS with localedef in a folder of its own (LOCPATH, so no root is
 needed), then starts the real program under each of them and under C.UTF-8 and C, in its own Xvfb.
 In each it decodes the locale's form of "あい" typed into the lower box and reads the upper box
-out through the clipboard, then types "あい" into the upper box and encodes it. Under ja_JP.SJIS,
-where 自動判定 starts on, an EUC-JP form is told from its bytes; under C.UTF-8, where it starts
+out through the clipboard, then types "あい" into the upper box and encodes it. Under ja_JP.SJIS
+and ja_JP.UTF-8, where 自動判定 starts on, a form in another code page is told from its bytes; under C.UTF-8, where it starts
 off, it is turned on from the keyboard and the forms of こんにちは in each code page are told. A locale that
 cannot be made is skipped with the reason; with none of the Japanese ones the test is skipped
 (exit status 77).
@@ -37,6 +37,7 @@ def percent_hex(data):
 RUNS = [
     ("ja_JP.EUC-JP", "EUC-JP", "euc_jp"),
     ("ja_JP.SJIS", "SHIFT_JIS", "cp932"),
+    ("ja_JP.UTF-8", "UTF-8", "utf-8"),  # Japanese in UTF-8: 自動判定 on, starting in UTF-8
     ("C.UTF-8", None, "utf-8"),
     ("C", None, "utf-8"),  # a code set that is none of the three: UTF-8
 ]
@@ -87,6 +88,9 @@ def run_one(x, program, artifacts, locale, locpath, codec):
         if locale == "ja_JP.SJIS":
             # 自動判定 is on from the start in a Japanese locale: an EUC-JP form is told.
             expect_decoded(d, KONNICHIWA["EUC-JP"], "こんにちは", "EUC-JP", "ja_JP.SJIS, at start")
+        if locale == "ja_JP.UTF-8":
+            expect_decoded(d, KONNICHIWA["Shift_JIS"], "こんにちは", "Shift_JIS",
+                           "ja_JP.UTF-8, at start")
         if locale == "C.UTF-8":
             detect_by_keyboard(d)
             choose_shift_jis_by_keyboard(d)

@@ -155,6 +155,10 @@ def scenario(x, program, artifacts):
 
         # The registry answers slowly on a busy machine.
         plain, encoded = wait_for("the boxes on the accessibility bus", boxes, timeout=40)
+        for box in (plain, encoded):
+            check(box.description and box.description != box.name,
+                  f"the box {box.name} is described as {box.description!r}")
+            note(f"the box {box.name} is described as {box.description!r}")
         listener.take()
 
         # Typing, one character at a time.
@@ -226,7 +230,6 @@ def scenario(x, program, artifacts):
         check(whole == "axyzあ", f"the box reads {whole!r} after the undo")
         check(d.alive_and_shown(), "the window went away")
         note(f"the box reads {whole!r}, caret at {text.caretOffset}; the program is alive")
-        _ = encoded
     finally:
         if d.proc.poll() is None:
             d.proc.terminate()
