@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -118,6 +119,37 @@ TEST(ConverterAutoDetect, DecodedBytesChooseTheCodePageAndEncodeBackUnchanged) {
             // The decoded bytes are the form's, whatever they are drawn in.
             EXPECT_EQ(Encode(d), c.form) << c.name;
             ExpectInForce(d, {true, c.page}, std::string(c.name) + ", encoded back");
+        }
+    });
+}
+
+TEST(ConverterAutoDetect, NoByteChangesWhateverCodePageTheBytesChoose) {
+    // Random bytes, and Japanese text with a few random bytes in it, decoded one after another:
+    // whichever code page each chooses, the box holds them exactly and they encode back.
+    std::mt19937 random(11);  // the same bytes on every run
+    const std::string_view texts[] = {"\x82\xB1\x82\xF1\x82\xC9\x82\xBF\x82\xCD",
+                                      "\xA4\xB3\xA4\xF3\xA4\xCB\xA4\xC1\xA4\xCF", "こんにちは"};
+    CConverterDlg dlg;
+    RunModal(dlg, [&](CConverterDlg& d) {
+        Choose(d, SC_CODEPAGE_AUTO);
+        for (int run = 0; run < 30; ++run) {
+            std::string bytes(texts[run % 3]);
+            for (int i = 0; i < run % 7; ++i)
+                bytes.insert(random() % (bytes.size() + 1), 1, static_cast<char>(random() & 0xFF));
+            if (run % 5 == 4) {
+                bytes.resize(1 + random() % 64);
+                for (char& b : bytes) b = static_cast<char>(random() & 0xFF);
+            }
+            std::string form;
+            for (const char b : bytes) {
+                static constexpr char kDigits[] = "0123456789ABCDEF";
+                const auto v = static_cast<unsigned char>(b);
+                form += {'%', kDigits[v >> 4], kDigits[v & 15]};
+            }
+            Decode(d, form);
+            EXPECT_EQ(Box(d, IDC_PLAIN), bytes) << "run " << run;
+            EXPECT_EQ(Encode(d), form) << "run " << run;
+            EXPECT_TRUE(MarksOf(d).detecting) << "run " << run;
         }
     });
 }

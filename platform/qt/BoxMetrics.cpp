@@ -57,7 +57,8 @@ BoxMetrics::BoxMetrics(const QFont& font)
       m_textFont(WithColourEmoji(font)),
       m_markFont(font),
       m_metrics(m_textFont),
-      m_bmp(0x10000, -1.0f) {
+      m_bmp(0x10000, -1.0f),
+      m_bmp64(0x10000, -1) {
     m_markFont.setPointSizeF(std::max(1.0, QFontInfo(font).pointSizeF() * 0.75));
     // Small print in a box of its own: bold, so that its strokes come out solid and keep their
     // contrast instead of fading into the face.

@@ -49,6 +49,11 @@ public:
     // that a line's estimated width is the same however the text around it is cut.
     qint32 advance64(char32_t ch) const {
         if (ch < 0x80) return m_ascii64[ch];
+        if (ch < 0x10000) {
+            qint32& w = m_bmp64[ch];
+            if (w < 0) w = static_cast<qint32>(std::lround(otherAdvance(ch) * 64));
+            return w;
+        }
         return static_cast<qint32>(std::lround(otherAdvance(ch) * 64));
     }
     qint32 markWidth64(char32_t ch) const {
@@ -72,6 +77,7 @@ private:
     std::array<qint32, 128> m_ascii64{};
     mutable std::array<double, 0x100 + 0x100> m_marks{};
     mutable std::vector<float> m_bmp;  // lazily measured, negative until then
+    mutable std::vector<qint32> m_bmp64;  // the same in 1/64 pixels
     mutable std::unordered_map<char32_t, double> m_astral;
 };
 

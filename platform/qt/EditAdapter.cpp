@@ -72,7 +72,7 @@ void EditAdapter::setText(const CString& text) {
     // megabytes, and a conversion sets it to what it already holds.
     const QByteArrayView given(text.GetString(), text.GetLength());
     if (m_edit->holds(given)) return;
-    m_edit->setBytes(given.toByteArray());
+    m_edit->setBytesFrom(given);  // one copy, made as the box cuts it
     if (m_bytesArrived)
         m_bytesArrived(std::string_view(given.data(), static_cast<std::size_t>(given.size())));
 }
