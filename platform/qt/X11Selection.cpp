@@ -327,7 +327,9 @@ SelectionData ReadSelection(const char* selectionName, std::uint32_t time,
             xcb_atom_t type = XCB_NONE;
             const Transfer::Result listed =
                 transfer.convert(Atom(c, "TARGETS"), &targets, &type);
-            if (listed == Transfer::Result::Done && type == XCB_ATOM_ATOM) {
+            // The list's type is ATOM; a few owners name it TARGETS instead.
+            if (listed == Transfer::Result::Done &&
+                (type == XCB_ATOM_ATOM || type == Atom(c, "TARGETS"))) {
                 candidates = OfferedAmong(c, targets);
             } else if (listed == Transfer::Result::Refused ||
                        listed == Transfer::Result::Done) {
