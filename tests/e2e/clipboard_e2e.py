@@ -11,8 +11,9 @@ Scenarios:
                     that ends in a zero byte. Skipped (77) where the locale cannot be made.
   owners            clipboard owners of the test's own (selection_owner.py) that hang, trickle,
                     die in the middle or offer only a picture: the context menu opens without
-                    asking them anything, Escape, a click or Alt+F4 end the wait, a dead owner ends
-                    it at once, and each time the box keeps its text and the program beeps.
+                    asking them anything, Escape, a click or Alt+F4 end the wait, an owner that
+                    dies or loses the clipboard to another program ends it at once, and each time
+                    the box keeps its text and the program beeps.
   drag              a drag from one instance's box into the other's: the bytes arrive as they are
                     and the first box keeps them (between programs a drag copies).
 
@@ -308,6 +309,12 @@ def owners(x, program, artifacts):
         before = paste_and_wait_for("request ")
         d.click_control(L.ENCODED_BOX)
         expect("hung owner, a click", before)
+
+        # Another program takes the clipboard: the hung owner has nothing more to give.
+        start_owner("hangs")
+        before = paste_and_wait_for("request ")
+        x.set_clipboard(b"another program's copy")
+        expect("hung owner, the clipboard taken by another program", before)
 
         start_owner("hangs")
         before = paste_and_wait_for("request ")
