@@ -62,10 +62,30 @@ struct CodecReading {
     TextCodec::Char operator()(const char* p, const char* end) const { return codec.next(p, end); }
 };
 
+// x after the character c at p: in UTF-8 the sum of its bytes' estimates, so that any run of
+// bytes adds up the same however it is split.
+template <typename Next>
+qint64 AdvanceAt(qint64 x, const TextCodec::Char& c, const char* p, const BoxMetrics& metrics) {
+    if constexpr (std::is_same_v<Next, Utf8Reading>) {
+        if (c.ch == '\t') return metrics.nextTabStop64(x);
+        const qint32* const bytes = metrics.utf8ByteAdvances64();
+        for (int i = 0; i < c.length; ++i) x += bytes[static_cast<unsigned char>(p[i])];
+        return x;
+    } else {
+        return Advance(x, c, static_cast<unsigned char>(*p), metrics);
+    }
+}
+
 template <typename Next>
 float Estimate(const char* p, qint64 length, Next next, const BoxMetrics& metrics) {
     const char* const end = p + length;
     qint64 x = 0;
+    if constexpr (std::is_same_v<Next, Utf8Reading>) {
+        const qint32* const bytes = metrics.utf8ByteAdvances64();
+        for (; p < end; ++p)
+            x = *p == '\t' ? metrics.nextTabStop64(x) : x + bytes[static_cast<unsigned char>(*p)];
+        return Pixels(x);
+    }
     while (p < end) {
         const auto b = static_cast<unsigned char>(*p);
         if (b - 0x20u < 0x5Fu) {
@@ -88,50 +108,88 @@ bool PrintableWord(std::uint64_t w) {
     return (below | above) == 0;
 }
 
+// Eight bytes none of which is a control character (below 0x20, or DEL).
+bool NoControlWord(std::uint64_t w) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+    const std::uint64_t below = (w - kOnes * 0x20) & ~w & kHighs;
+    const std::uint64_t del = w ^ (kOnes * 0x7F);
+    return (below | ((del - kOnes) & ~del & kHighs)) == 0;
+}
+
+// Where the character holding byte p starts to be read, for p inside a UTF-8 text read from a
+// character start at or before floor: p itself, or the end of the character p is inside.
+const char* Utf8CharacterStart(const char* p, const char* floor, const char* end) {
+    if (p >= end || (static_cast<unsigned char>(*p) & 0xC0) != 0x80) return p;
+    const char* q = p;
+    while (q > floor && p - q < 3 && (static_cast<unsigned char>(*q) & 0xC0) == 0x80) --q;
+    const TextCodec::Char c = DecodeUtf8(q, end);
+    return q + c.length > p ? q + c.length : p;
+}
+
+// The character that ends at p (a character start after floor), as DecodeUtf8 reads it.
+TextCodec::Char Utf8CharacterBefore(const char* p, const char* floor) {
+    const char* q = p - 1;
+    while (q > floor && p - q < 4 && (static_cast<unsigned char>(*q) & 0xC0) == 0x80) --q;
+    const TextCodec::Char c = DecodeUtf8(q, p);
+    if (q + c.length == p) return c;
+    return {1, TextCodec::kNotText};
+}
+
 // Adds the widths of the characters from p on while they start before `plain` and need no cut
-// decision; gives where it stopped. prev and prevAscii follow the last character added.
+// decision; gives where it stopped, always a character start. prev and prevAscii follow the
+// last character added (in UTF-8, kUnknownPrev: read again when a cut needs it). Works on
+// copies, so that the loop keeps them in registers.
+constexpr char32_t kUnknownPrev = TextCodec::kNotText - 1;
+
 template <typename Next>
 const char* Plain(const char* p, const char* plain, const char* end, qint64& x, char32_t& prev,
-                  bool& prevAscii, Next next, const BoxMetrics& metrics) {
-    constexpr bool kUtf8 = std::is_same_v<Next, Utf8Reading>;
+                  bool& prevAscii, const BoxMetrics& metrics) {
     qint64 run = 0, run2 = 0;  // two sums, so that the additions need not wait for each other
-    while (p < plain) {
-        if (plain - p >= 8) {
+    if constexpr (std::is_same_v<Next, Utf8Reading>) {
+        // A byte at a time from the table, control characters (line ends, tabs) aside.
+        const qint32* const bytes = metrics.utf8ByteAdvances64();
+        const char* const from = p;
+        while (p < plain) {
             std::uint64_t w;
-            std::memcpy(&w, p, sizeof w);
-            if (PrintableWord(w)) {
+            if (plain - p >= 8 && (std::memcpy(&w, p, sizeof w), NoControlWord(w))) {
                 const auto* u = reinterpret_cast<const unsigned char*>(p);
-                run += metrics.asciiAdvance64(u[0]) + metrics.asciiAdvance64(u[2]) +
-                       metrics.asciiAdvance64(u[4]) + metrics.asciiAdvance64(u[6]);
-                run2 += metrics.asciiAdvance64(u[1]) + metrics.asciiAdvance64(u[3]) +
-                        metrics.asciiAdvance64(u[5]) + metrics.asciiAdvance64(u[7]);
-                prev = u[7];
-                prevAscii = true;
+                run += bytes[u[0]] + bytes[u[2]] + bytes[u[4]] + bytes[u[6]];
+                run2 += bytes[u[1]] + bytes[u[3]] + bytes[u[5]] + bytes[u[7]];
                 p += 8;
                 continue;
             }
-        }
-        const auto b = static_cast<unsigned char>(*p);
-        if (b - 0x20u < 0x5Fu) {
-            run += metrics.asciiAdvance64(b);
-            prev = b;
-            prevAscii = true;
+            const auto b = static_cast<unsigned char>(*p);
+            if (b < 0x20 || b == 0x7F) break;
+            run += bytes[b];
             ++p;
-            continue;
         }
-        if constexpr (kUtf8) {
-            if (b >= 0xC2 && b < 0xF0) {
-                const TextCodec::Char c = next(p, end);
-                if (c.ch != TextCodec::kNotText) {
-                    run += metrics.advance64(c.ch);
-                    prev = c.ch;
-                    prevAscii = false;
-                    p += c.length;
-                    continue;
-                }
+        // Not inside a character: its last bytes count nothing.
+        p = Utf8CharacterStart(p, from, end);
+        if (p > from) prev = kUnknownPrev;
+    } else {
+        const qint32* const ascii = metrics.asciiAdvances64();
+        char32_t last = prev;
+        bool lastAscii = prevAscii;
+        while (p < plain) {
+            std::uint64_t w;
+            if (plain - p >= 8 && (std::memcpy(&w, p, sizeof w), PrintableWord(w))) {
+                const auto* u = reinterpret_cast<const unsigned char*>(p);
+                run += ascii[u[0]] + ascii[u[2]] + ascii[u[4]] + ascii[u[6]];
+                run2 += ascii[u[1]] + ascii[u[3]] + ascii[u[5]] + ascii[u[7]];
+                last = u[7];
+                lastAscii = true;
+                p += 8;
+                continue;
             }
+            const auto b = static_cast<unsigned char>(*p);
+            if (b - 0x20u >= 0x5Fu) break;
+            run += ascii[b];
+            last = b;
+            lastAscii = true;
+            ++p;
         }
-        break;
+        prev = last;
+        prevAscii = lastAscii;
     }
     x += run + run2;
     return p;
@@ -178,16 +236,24 @@ std::vector<StoredChunk> Cut(const char* p, qint64 length, bool atTextEnd, Next 
         return b < 0x80 ? TextCodec::Char{1, b} : next(at, end);
     };
     // Whether a cut before c at `at` is surely a cluster boundary.
-    auto sure = [&](const TextCodec::Char& c) {
+    auto sure = [&](const TextCodec::Char& c, const char* at) {
+        if (lineStart) return true;
+        if constexpr (std::is_same_v<Next, Utf8Reading>) {
+            if (prev == kUnknownPrev) {
+                const TextCodec::Char before = Utf8CharacterBefore(at, start);
+                prev = before.ch;
+                prevAscii = before.length == 1 && before.ch < 0x80;
+            }
+        }
         const bool ascii = c.ch < 0x80 && c.length <= 2;
-        return lineStart || (ascii && prevAscii) || NeverJoins(prev, c.ch);
+        return (ascii && prevAscii) || NeverJoins(prev, c.ch);
     };
 
     while (p < end) {
         if (sync != syncEnd) {
             while (sync != syncEnd && begin + *sync < p) ++sync;
             if (sync != syncEnd && begin + *sync == p) {
-                if (sure(decode(p))) {
+                if (sure(decode(p), p)) {
                     if (p > start) cut(p);
                     resync->stopped = static_cast<int>(sync - resync->at.data());
                     return chunks;
@@ -196,13 +262,13 @@ std::vector<StoredChunk> Cut(const char* p, qint64 length, bool atTextEnd, Next 
             }
         }
         // Up to the chunk's target size (or the next place a re-cut may stop) no cut is decided:
-        // printable ASCII (all an encoded form is) and, in UTF-8, well-formed characters of two
-        // or three bytes only add their widths.
+        // printable ASCII (all an encoded form is) and, in UTF-8, everything but control
+        // characters only add their widths.
         const char* plain = std::min(end, start + kTargetBytes);
         if (sync != syncEnd) plain = std::min(plain, begin + *sync);
         if (p < plain) {
             const char* const from = p;
-            p = Plain(p, plain, end, x, prev, prevAscii, next, metrics);
+            p = Plain<Next>(p, plain, end, x, prev, prevAscii, metrics);
             if (p > from) {
                 lineStart = false;
                 open.lastEol = 0;
@@ -214,7 +280,7 @@ std::vector<StoredChunk> Cut(const char* p, qint64 length, bool atTextEnd, Next 
         // Short lines are not parted: inside a line that started in this chunk the cut waits
         // for its end, unless the line itself is long.
         if (content >= kTargetBytes &&
-            ((sure(c) && (open.eols == 0 || lineStart || p - lineBegin >= kTargetBytes)) ||
+            ((sure(c, p) && (open.eols == 0 || lineStart || p - lineBegin >= kTargetBytes)) ||
              content >= kMaxBytes))
             cut(p);
         if (c.ch == '\n' || c.ch == '\r') {
@@ -234,7 +300,7 @@ std::vector<StoredChunk> Cut(const char* p, qint64 length, bool atTextEnd, Next 
             p += c.length;
             continue;
         }
-        x = Advance(x, c, static_cast<unsigned char>(*p), metrics);
+        x = AdvanceAt<Next>(x, c, p, metrics);
         open.lastEol = 0;
         lineStart = false;
         prevAscii = c.length == 1 && c.ch < 0x80;
