@@ -204,6 +204,8 @@ EditModel::Change EditModel::apply(UndoStep& step, UndoStep& opposite) {
 std::optional<EditModel::Change> EditModel::undo() {
     if (!m_history.canUndo()) return std::nullopt;
     UndoStep redo;
+    // Room first: making it may move the steps, and apply holds on to one of them.
+    m_history.reserve();
     const Change change = apply(m_history.nextUndo(), redo);
     // Redo puts the caret after the bytes it puts back, or at the start of a text set whole.
     redo.caret = redo.anchor =
@@ -229,6 +231,7 @@ EditModel::Pending EditModel::pendingRedo() const {
 std::optional<EditModel::Change> EditModel::redo() {
     if (!m_history.canRedo()) return std::nullopt;
     UndoStep undo;
+    m_history.reserve();  // before apply holds on to a step, as in undo
     const Change change = apply(m_history.nextRedo(), undo);
     m_history.redone(std::move(undo));
     trim();
