@@ -275,7 +275,8 @@ struct JoinCase {
     QByteArray before;    // the chunk before the border: its last character waits for more
     QByteArray after;     // from the border on
     QByteArray inserted;  // put in at the border, it makes one character or cluster with it
-    qint64 joined;        // bytes of that character or cluster, from the byte before the border
+    qint64 back;          // where that character or cluster starts, in bytes before the border
+    qint64 joined;        // its bytes
 };
 
 void PrintTo(const JoinCase& c, std::ostream* os) { *os << c.name; }
@@ -297,7 +298,7 @@ TEST_P(EditOnABorder, JoinsTheCharacterBeforeIt) {
     box.setSelection(border, border);
     box.paste();
     ASSERT_EQ(box.bytes(), c.before + c.inserted + c.after);
-    const qint64 start = border - 1, end = start + c.joined;
+    const qint64 start = border - c.back, end = start + c.joined;
     EXPECT_EQ(Keys(box, start, start, {{Qt::Key_Right, {}}}).caret, end);
     EXPECT_EQ(Keys(box, end, end, {{Qt::Key_Left, {}}}).caret, start);
     EditBox once;
@@ -308,24 +309,29 @@ TEST_P(EditOnABorder, JoinsTheCharacterBeforeIt) {
         << "the edited box reads as the same bytes set at once";
 }
 
-// Cut at 512 bytes: between two letters, or after a byte that starts no character (a lone lead
-// byte, then a space, which no code page here continues a character with).
+// Cut at 512 bytes: between two letters, after a byte that starts no character (a lone lead
+// byte, then a space, which no code page here continues a character with), or between two
+// pictographs, which a joiner put between them makes one cluster: a re-cut must not stop where
+// the new reading meets the old cut there, which is now inside a cluster (with chunks enough after
+// it for the re-cut to stop anywhere before the text's end).
 const QByteArray kLetters = QByteArray(512, 'a');
 const QByteArray kLetters511 = QByteArray(511, 'a');
+const QByteArray kMan = "\xF0\x9F\x91\xA8", kWoman = "\xF0\x9F\x91\xA9", kJoiner = "\xE2\x80\x8D";
 
-INSTANTIATE_TEST_SUITE_P(Table, EditOnABorder,
-                         ::testing::Values(JoinCase{"CombiningMarkInUtf8", platform::Utf8Codec,
-                                                    kLetters, " tail", "\xCC\x81", 3},
-                                           JoinCase{"TrailBytesInUtf8", platform::Utf8Codec,
-                                                    kLetters511 + "\xE3", " tail", "\x81\x82", 3},
-                                           JoinCase{"TrailByteInShiftJis", platform::ShiftJisCodec,
-                                                    kLetters511 + "\x82", " tail", "\xA0", 2},
-                                           JoinCase{"TrailByteInEucJp", platform::EucJpCodec,
-                                                    kLetters511 + "\xA4", " tail", "\xA2", 2},
-                                           JoinCase{"ThirdByteInEucJp", platform::EucJpCodec,
-                                                    kLetters511 + "\x8F", " tail", "\xB0\xA1", 3}),
-                         [](const ::testing::TestParamInfo<JoinCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Table, EditOnABorder,
+    ::testing::Values(
+        JoinCase{"CombiningMarkInUtf8", platform::Utf8Codec, kLetters, " tail", "\xCC\x81", 1, 3},
+        JoinCase{"TrailBytesInUtf8", platform::Utf8Codec, kLetters511 + "\xE3", " tail", "\x81\x82",
+                 1, 3},
+        JoinCase{"TrailByteInShiftJis", platform::ShiftJisCodec, kLetters511 + "\x82", " tail",
+                 "\xA0", 1, 2},
+        JoinCase{"TrailByteInEucJp", platform::EucJpCodec, kLetters511 + "\xA4", " tail", "\xA2", 1,
+                 2},
+        JoinCase{"ThirdByteInEucJp", platform::EucJpCodec, kLetters511 + "\x8F", " tail",
+                 "\xB0\xA1", 1, 3},
+        JoinCase{"JoinerBetweenPictographsInUtf8", platform::Utf8Codec, QByteArray(508, 'a') + kMan,
+                 kWoman + QByteArray(2000, 'b'), kJoiner, 4, 11}),
+    [](const ::testing::TestParamInfo<JoinCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
