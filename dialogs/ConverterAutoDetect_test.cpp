@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -122,6 +123,37 @@ TEST(ConverterAutoDetect, DecodedBytesChooseTheCodePageAndEncodeBackUnchanged) {
     });
 }
 
+TEST(ConverterAutoDetect, NoByteChangesWhateverCodePageTheBytesChoose) {
+    // Random bytes, and Japanese text with a few random bytes in it, decoded one after another:
+    // whichever code page each chooses, the box holds them exactly and they encode back.
+    std::mt19937 random(11);  // the same bytes on every run
+    const std::string_view texts[] = {"\x82\xB1\x82\xF1\x82\xC9\x82\xBF\x82\xCD",
+                                      "\xA4\xB3\xA4\xF3\xA4\xCB\xA4\xC1\xA4\xCF", "こんにちは"};
+    CConverterDlg dlg;
+    RunModal(dlg, [&](CConverterDlg& d) {
+        Choose(d, SC_CODEPAGE_AUTO);
+        for (int run = 0; run < 30; ++run) {
+            std::string bytes(texts[run % 3]);
+            for (int i = 0; i < run % 7; ++i)
+                bytes.insert(random() % (bytes.size() + 1), 1, static_cast<char>(random() & 0xFF));
+            if (run % 5 == 4) {
+                bytes.resize(1 + random() % 64);
+                for (char& b : bytes) b = static_cast<char>(random() & 0xFF);
+            }
+            std::string form;
+            for (const char b : bytes) {
+                static constexpr char kDigits[] = "0123456789ABCDEF";
+                const auto v = static_cast<unsigned char>(b);
+                form += {'%', kDigits[v >> 4], kDigits[v & 15]};
+            }
+            Decode(d, form);
+            EXPECT_EQ(Box(d, IDC_PLAIN), bytes) << "run " << run;
+            EXPECT_EQ(Encode(d), form) << "run " << run;
+            EXPECT_TRUE(MarksOf(d).detecting) << "run " << run;
+        }
+    });
+}
+
 TEST(ConverterAutoDetect, TypingAndOthersTextWriteThePageInForceAndNeverChangeIt) {
     CConverterDlg dlg;
     RunModal(dlg, [&](CConverterDlg& d) {
@@ -142,23 +174,51 @@ TEST(ConverterAutoDetect, TypingAndOthersTextWriteThePageInForceAndNeverChangeIt
 }
 
 TEST(ConverterAutoDetect, OurOwnBytesPastedChooseTheCodePage) {
+    // 東京都です in Shift_JIS, and in EUC-JP a line of it many times over, so that the box's text
+    // is far longer than the sample and the pasted bytes lie in a block of their own.
+    const std::string shiftJis = "\x93\x8C\x8B\x9E\x93\x73\x82\xC5\x82\xB7";
+    std::string eucJp;
+    while (eucJp.size() < 200 * 1024) eucJp += "\xC5\xEC\xB5\xFE\xC5\xD4\xA4\xC7\xA4\xB9\n";
+    struct Case {
+        const char* name;
+        const std::string& pasted;
+        std::string before;  // in the upper box, set while 自動判定 is off
+        const char* page;
+    };
+    const Case cases[] = {
+        {"a few Shift_JIS bytes after a typed A", shiftJis, "", "Shift_JIS"},
+        {"a long EUC-JP text after long ASCII lines", eucJp,
+         [] {
+             std::string lines;
+             while (lines.size() < 300 * 1024) lines += "an ASCII line\n";
+             return lines;
+         }(),
+         "EUC-JP"},
+    };
     CConverterDlg dlg;
     RunModal(dlg, [&](CConverterDlg& d) {
-        // Shift_JIS bytes in the lower box, copied as our own bytes while 自動判定 is off.
-        const std::string shiftJis = "\x93\x8C\x8B\x9E\x93\x73\x82\xC5\x82\xB7";  // 東京都です
-        SetBox(d, IDC_ENCODED, shiftJis);
-        ExpectInForce(d, {false, "UTF-8"}, "set while off");
-        d.GetDlgItem(IDC_ENCODED)->SetFocus();
-        pt::PressKey(pt::Key::A, pt::Ctrl);
-        pt::PressKey(pt::Key::C, pt::Ctrl);
+        for (const Case& c : cases) {
+            Choose(d, SC_CODEPAGE_UTF8);
+            // Copied from the lower box as our own bytes, and the upper box filled, while off.
+            SetBox(d, IDC_ENCODED, c.pasted);
+            SetBox(d, IDC_PLAIN, c.before);
+            ExpectInForce(d, {false, "UTF-8"}, std::string(c.name) + ": set while off");
+            d.GetDlgItem(IDC_ENCODED)->SetFocus();
+            pt::PressKey(pt::Key::A, pt::Ctrl);
+            pt::PressKey(pt::Key::C, pt::Ctrl);
 
-        Choose(d, SC_CODEPAGE_AUTO);
-        d.GetDlgItem(IDC_PLAIN)->SetFocus();
-        pt::TypeText("A");
-        pt::PressKey(pt::Key::V, pt::Ctrl);
-        ExpectInForce(d, {true, "Shift_JIS"}, "our bytes pasted");
-        EXPECT_EQ(Box(d, IDC_PLAIN), "A" + shiftJis) << "pasted byte for byte";
-        EXPECT_EQ(pt::ShownText(*d.GetDlgItem(IDC_PLAIN)), "A東京都です");
+            Choose(d, SC_CODEPAGE_AUTO);
+            d.GetDlgItem(IDC_PLAIN)->SetFocus();
+            pt::PressKey(pt::Key::End, pt::Ctrl);
+            pt::TypeText("A");
+            ExpectInForce(d, {true, "UTF-8"}, std::string(c.name) + ": typed");
+            pt::PressKey(pt::Key::V, pt::Ctrl);
+            ExpectInForce(d, {true, c.page}, std::string(c.name) + ": our bytes pasted");
+            EXPECT_EQ(Box(d, IDC_PLAIN), c.before + "A" + c.pasted) << c.name << ": byte for byte";
+            if (c.before.empty()) {
+                EXPECT_EQ(pt::ShownText(*d.GetDlgItem(IDC_PLAIN)), "A東京都です");
+            }
+        }
     });
 }
 

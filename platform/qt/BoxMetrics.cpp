@@ -57,7 +57,8 @@ BoxMetrics::BoxMetrics(const QFont& font)
       m_textFont(WithColourEmoji(font)),
       m_markFont(font),
       m_metrics(m_textFont),
-      m_bmp(0x10000, -1.0f) {
+      m_bmp(0x10000, -1.0f),
+      m_bmp64(0x10000, -1) {
     m_markFont.setPointSizeF(std::max(1.0, QFontInfo(font).pointSizeF() * 0.75));
     // Small print in a box of its own: bold, so that its strokes come out solid and keep their
     // contrast instead of fading into the face.
@@ -104,6 +105,30 @@ double BoxMetrics::otherAdvance(char32_t ch) const {
     const double w = ZeroWidth(ch) ? 0.0 : m_metrics.horizontalAdvance(QString::fromUcs4(one, 1));
     m_astral.emplace(ch, w);
     return w;
+}
+
+const qint32* BoxMetrics::utf8ByteAdvances64() const {
+    if (m_utf8BytesMeasured) return m_utf8Bytes64.data();
+    m_utf8BytesMeasured = true;
+    for (char32_t b = 0; b < 0x80; ++b) m_utf8Bytes64[b] = m_ascii64[b];
+    for (char32_t b = 0x80; b < 0xC0; ++b) m_utf8Bytes64[b] = 0;
+    for (char32_t b = 0xC0; b < 0x100; ++b) {
+        char32_t typical = 0;
+        if (b >= 0xC2 && b <= 0xDF)
+            typical = ((b & 0x1F) << 6) | 0x29;  // é, Ω, Щ, א ... with trail byte A9
+        else if (b == 0xE0)
+            typical = 0x0915;  // Devanagari
+        else if (b == 0xE3)
+            typical = 0x3042;  // kana
+        else if (b == 0xEF)
+            typical = 0xFF21;  // the full-width forms
+        else if (b >= 0xE1 && b <= 0xEE)
+            typical = ((b & 0x0F) << 12) | 0x0E00;  // ideographs from E4 to E9
+        else if (b >= 0xF0 && b <= 0xF4)
+            typical = 0x1F600;  // emoji
+        m_utf8Bytes64[b] = typical ? advance64(typical) : markWidth64(0x100 + b);
+    }
+    return m_utf8Bytes64.data();
 }
 
 }  // namespace platform

@@ -45,10 +45,23 @@ public:
 
     // A printable ASCII character's advance in 1/64 pixels, for summing long runs quickly.
     qint32 asciiAdvance64(unsigned char ch) const { return m_ascii64[ch & 0x7F]; }
+    // All of them, by byte value below 0x80.
+    const qint32* asciiAdvances64() const { return m_ascii64.data(); }
+    // UTF-8 text estimated a byte at a time, in 1/64 pixels: ASCII as above, a byte that starts
+    // a character as the advance of a character typical of its range (kana and ideographs,
+    // whose advances are alike, come out exact), a continuation byte as nothing and a byte that
+    // never starts a character as its mark. Summing bytes keeps the chunk pass as quick as a
+    // copy; the layout measures what is shown.
+    const qint32* utf8ByteAdvances64() const;
     // The estimates in 1/64 pixels: sums of them are exact, whatever their order or grouping, so
     // that a line's estimated width is the same however the text around it is cut.
     qint32 advance64(char32_t ch) const {
         if (ch < 0x80) return m_ascii64[ch];
+        if (ch < 0x10000) {
+            qint32& w = m_bmp64[ch];
+            if (w < 0) w = static_cast<qint32>(std::lround(otherAdvance(ch) * 64));
+            return w;
+        }
         return static_cast<qint32>(std::lround(otherAdvance(ch) * 64));
     }
     qint32 markWidth64(char32_t ch) const {
@@ -70,8 +83,11 @@ private:
     double m_tabWidth;
     std::array<double, 128> m_ascii{};
     std::array<qint32, 128> m_ascii64{};
+    mutable std::array<qint32, 256> m_utf8Bytes64{};
+    mutable bool m_utf8BytesMeasured = false;
     mutable std::array<double, 0x100 + 0x100> m_marks{};
     mutable std::vector<float> m_bmp;  // lazily measured, negative until then
+    mutable std::vector<qint32> m_bmp64;  // the same in 1/64 pixels
     mutable std::unordered_map<char32_t, double> m_astral;
 };
 

@@ -1,7 +1,5 @@
 #include "platform/qt/ByteSample.h"
 
-#include <algorithm>
-
 namespace platform {
 
 namespace {
@@ -10,36 +8,47 @@ constexpr std::size_t kPieces = 4;
 
 }  // namespace
 
-std::vector<SamplePiece> SampleOf(std::string_view text, std::size_t budget) {
-    if (text.size() <= budget || budget < kPieces * 16) return {{text, false, false}};
-    const std::size_t size = budget / kPieces;
-    std::vector<SamplePiece> pieces;
+std::vector<SampleWindow> SampleWindows(std::size_t size, std::size_t budget) {
+    if (size <= budget || budget < kPieces * 16) return {{0, size}};
+    const std::size_t each = budget / kPieces;
+    std::vector<SampleWindow> windows;
     for (std::size_t i = 0; i < kPieces; ++i) {
-        // Evenly from the start to the end: the first piece at 0, the last ending at the end.
-        std::size_t from = (text.size() - size) / (kPieces - 1) * i;
-        std::size_t to = i + 1 == kPieces ? text.size() : from + size;
-        SamplePiece piece;
-        if (from > 0) {
-            // After the first line end of the piece's first half, where there is one.
-            const std::string_view head = text.substr(from, size / 2);
-            const std::size_t lf = head.find('\n');
-            if (lf != std::string_view::npos)
-                from += lf + 1;
-            else
-                piece.cutAtStart = true;
-        }
-        if (to < text.size()) {
-            // Through the last line end of the piece's second half.
-            const std::string_view tail = text.substr(to - size / 2, size / 2);
-            const std::size_t lf = tail.rfind('\n');
-            if (lf != std::string_view::npos)
-                to = to - size / 2 + lf + 1;
-            else
-                piece.cutAtEnd = true;
-        }
-        piece.bytes = text.substr(from, to - from);
-        pieces.push_back(piece);
+        // Evenly from the start to the end: the first window at 0, the last ending at the end.
+        const std::size_t from = (size - each) / (kPieces - 1) * i;
+        windows.push_back({from, i + 1 == kPieces ? size : from + each});
     }
+    return windows;
+}
+
+SamplePiece PieceOf(std::string_view window, bool atTextStart, bool atTextEnd) {
+    const std::size_t half = window.size() / 2;
+    std::size_t from = 0, to = window.size();
+    SamplePiece piece;
+    if (!atTextStart) {
+        // After the first line end of the window's first half, where there is one.
+        const std::size_t lf = window.substr(0, half).find('\n');
+        if (lf != std::string_view::npos)
+            from = lf + 1;
+        else
+            piece.cutAtStart = true;
+    }
+    if (!atTextEnd) {
+        // Through the last line end of the window's second half.
+        const std::size_t lf = window.substr(window.size() - half).rfind('\n');
+        if (lf != std::string_view::npos)
+            to = window.size() - half + lf + 1;
+        else
+            piece.cutAtEnd = true;
+    }
+    piece.bytes = window.substr(from, to - from);
+    return piece;
+}
+
+std::vector<SamplePiece> SampleOf(std::string_view text, std::size_t budget) {
+    std::vector<SamplePiece> pieces;
+    for (const SampleWindow& w : SampleWindows(text.size(), budget))
+        pieces.push_back(
+            PieceOf(text.substr(w.from, w.to - w.from), w.from == 0, w.to == text.size()));
     return pieces;
 }
 

@@ -5,7 +5,8 @@
 // so that a text that changes its look part of the way through is still seen. A piece begins and
 // ends at a line end where one is near, as a line start is a character boundary in every code page
 // we offer; a piece that has to be cut elsewhere says so, and its first and last few bytes then
-// give no evidence against a code page.
+// give no evidence against a code page. The pieces can be read from wherever the text lies (an
+// edit box's blocks) without gathering the whole of it.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +23,18 @@ struct SamplePiece {
 
 // The most bytes a sample holds.
 inline constexpr std::size_t kSampleBytes = 32 * 1024;
+
+// Where in a text of size bytes the pieces are read from, [from, to) each, in order: the whole
+// text when it fits in budget.
+struct SampleWindow {
+    std::size_t from;
+    std::size_t to;
+};
+std::vector<SampleWindow> SampleWindows(std::size_t size, std::size_t budget = kSampleBytes);
+
+// The piece of a window's bytes: from its first line end to its last, where those are near its
+// edges, unless the edge is the text's own start or end.
+SamplePiece PieceOf(std::string_view window, bool atTextStart, bool atTextEnd);
 
 // The pieces of text to look at, in order; the whole text as one piece when it fits in budget.
 std::vector<SamplePiece> SampleOf(std::string_view text, std::size_t budget = kSampleBytes);

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "platform/qt/BusyPointer.h"
+
 namespace platform {
 
 namespace {
@@ -476,6 +478,7 @@ void ChunkIndex::replace(qint64 first, qint64 last, std::vector<StoredChunk> chu
         }
         Sum(b);
         pieces.push_back(std::move(b));
+        BusyPointer::Poll();
         at = end;
         byte += blockBytes;
     }
@@ -512,6 +515,7 @@ QByteArray ChunkIndex::all() const {
     for (Block& b : m_blocks) {
         std::memcpy(out + at, b.data(), static_cast<std::size_t>(b.bytes));
         at += static_cast<qsizetype>(b.bytes);
+        BusyPointer::Poll();
     }
     at = 0;
     for (Block& b : m_blocks) {
@@ -557,6 +561,7 @@ qint64 ChunkIndex::copyTo(qint64 pos, qint64 length, char* into) const {
             const qint64 n = std::min(length - done, b.bytes - from);
             std::memcpy(into + done, b.data() + from, static_cast<std::size_t>(n));
             done += n;
+            BusyPointer::Poll();
         }
         start = end;
     }
@@ -571,6 +576,7 @@ bool ChunkIndex::equals(QByteArrayView bytes) const {
                                        static_cast<std::size_t>(b.bytes)) != 0)
             return false;
         start += b.bytes;
+        BusyPointer::Poll();
     }
     return true;
 }

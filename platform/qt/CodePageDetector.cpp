@@ -90,7 +90,11 @@ CodePage Undecided(const std::vector<SamplePiece>& pieces, CodePage current, boo
 }  // namespace
 
 CodePage DetectCodePage(std::string_view bytes, CodePage current, JapaneseGuesser guess) {
-    const std::vector<SamplePiece> pieces = SampleOf(bytes);
+    return DetectCodePage(SampleOf(bytes), current, guess);
+}
+
+CodePage DetectCodePage(const std::vector<SamplePiece>& pieces, CodePage current,
+                        JapaneseGuesser guess) {
     std::size_t nonAscii = 0;
     for (const SamplePiece& piece : pieces)
         nonAscii += static_cast<std::size_t>(
@@ -110,7 +114,7 @@ CodePage DetectCodePage(std::string_view bytes, CodePage current, JapaneseGuesse
         if (nonAscii <= 4)
             return current == CodePage::Utf8 ? Undecided(pieces, current, true) : current;
         std::string joined;
-        std::string_view sample = bytes;
+        std::string_view sample = pieces.front().bytes;
         if (pieces.size() > 1) {
             for (const SamplePiece& piece : pieces) (joined += piece.bytes) += '\n';
             sample = joined;

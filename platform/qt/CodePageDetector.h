@@ -15,7 +15,9 @@
 
 #include <optional>
 #include <string_view>
+#include <vector>
 
+#include "platform/qt/ByteSample.h"
 #include "platform/qt/CodePage.h"
 
 namespace platform {
@@ -26,7 +28,10 @@ using JapaneseGuesser = std::optional<CodePage> (*)(std::string_view bytes);
 // ICU's charset detector, the one the program uses (IcuCharsetGuess.cpp).
 std::optional<CodePage> IcuJapaneseGuess(std::string_view bytes);
 
-// The code page to draw bytes in, current when they do not tell.
+// The code page to draw bytes in, current when they do not tell; the first from a sample taken
+// already (SampleOf, or pieces read from where the text lies).
+CodePage DetectCodePage(const std::vector<SamplePiece>& sample, CodePage current,
+                        JapaneseGuesser guess = IcuJapaneseGuess);
 CodePage DetectCodePage(std::string_view bytes, CodePage current,
                         JapaneseGuesser guess = IcuJapaneseGuess);
 

@@ -8,10 +8,11 @@
 #include <QFont>
 #include <functional>
 #include <memory>
-#include <string_view>
+#include <vector>
 
 #include "platform/CString.h"
 #include "platform/DialogTemplate.h"
+#include "platform/qt/ByteSample.h"
 
 class QWidget;
 
@@ -27,9 +28,10 @@ public:
         QFont font;       // the template's font
         // Tells the dialog of something the control's user did: a WM_COMMAND notification code.
         std::function<void(UINT code)> notify;
-        // Tells the dialog of bytes that came into an edit box whole, not typed: the program's
-        // new window text, or a paste of our own raw bytes. They are valid during the call only.
-        std::function<void(std::string_view bytes)> bytesArrived;
+        // Tells the dialog of bytes that came into an edit box whole, not typed (the program's
+        // new window text, or a paste of our own raw bytes), as a sample of the box's text
+        // (ByteSample): its code page may be chosen from them. Valid during the call only.
+        std::function<void(const std::vector<SamplePiece>& sample)> bytesArrived;
     };
 
     // The adapter of item's control class, its widget made and styled but not yet placed.

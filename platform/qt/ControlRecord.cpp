@@ -39,14 +39,15 @@ ControlRecord::ControlRecord(std::unique_ptr<CWnd> wnd, DialogRecord& dialog,
     : WindowRecord(*wnd), m_ownWnd(std::move(wnd)), m_item(item) {
     const UINT nID = static_cast<UINT>(item.nID);
     m_adapter = ControlAdapter::create(
-        item, {.parent = dialog.client(),
-               .font = dialog.font(),
-               .notify =
-                   [&dialog, nID, this](UINT code) {
-                       dialog.deliver(WM_COMMAND, MAKEWPARAM(nID, code),
-                                      reinterpret_cast<LPARAM>(this));
-                   },
-               .bytesArrived = [&dialog](std::string_view bytes) { dialog.bytesArrived(bytes); }});
+        item,
+        {.parent = dialog.client(),
+         .font = dialog.font(),
+         .notify =
+             [&dialog, nID, this](UINT code) {
+                 dialog.deliver(WM_COMMAND, MAKEWPARAM(nID, code), reinterpret_cast<LPARAM>(this));
+             },
+         .bytesArrived =
+             [&dialog](const std::vector<SamplePiece>& sample) { dialog.bytesArrived(sample); }});
     QWidget* w = m_adapter->widget();
     attachTo(w);
     SetAccessibleName(w, item);

@@ -64,9 +64,9 @@ void DialogRecord::setDetectsCodePage(bool detecting) {
     if (m_hasCodePageMenu) CheckCodePage(m_systemMenu, m_codePage, detecting);
 }
 
-void DialogRecord::bytesArrived(std::string_view bytes) {
+void DialogRecord::bytesArrived(const std::vector<SamplePiece>& sample) {
     if (!m_detecting) return;
-    const CodePage page = DetectCodePage(bytes, m_codePage);
+    const CodePage page = DetectCodePage(sample, m_codePage);
     if (page != m_codePage) setCodePage(page);
 }
 

@@ -8,10 +8,10 @@
 #include <QFont>
 #include <QPointer>
 #include <memory>
-#include <string_view>
 #include <vector>
 
 #include "platform/Menu.h"
+#include "platform/qt/ByteSample.h"
 #include "platform/qt/CodePage.h"
 #include "platform/qt/ControlRecord.h"
 #include "platform/qt/DialogFrame.h"
@@ -56,7 +56,7 @@ public:
     bool detectsCodePage() const { return m_detecting; }
     void setDetectsCodePage(bool detecting);
     // Bytes that came into one of the edit boxes whole, not typed (see ControlAdapter::Context).
-    void bytesArrived(std::string_view bytes);
+    void bytesArrived(const std::vector<SamplePiece>& sample);
     HICON icon(bool big) const { return big ? m_bigIcon : m_smallIcon; }
     void setClientSize(int cx, int cy);
 

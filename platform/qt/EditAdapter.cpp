@@ -4,6 +4,8 @@
 #include <QScrollBar>
 #include <climits>
 #include <stdexcept>
+#include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -39,8 +41,20 @@ EditAdapter::EditAdapter(const DialogItemTemplate& item, const Context& context)
     if (m_bytesArrived) {
         EditBox* box = m_edit;
         QObject::connect(box, &EditBox::rawBytesPasted, box, [box, arrived = m_bytesArrived] {
-            const QByteArray bytes = box->bytes();  // the whole text, as it now stands
-            arrived(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+            // A sample of the whole text as it now stands, read from where its bytes lie: a
+            // paste into a long text gathers none of it into one array.
+            const auto size = static_cast<std::size_t>(box->byteCount());
+            std::vector<QByteArray> windows;
+            std::vector<SamplePiece> sample;
+            for (const SampleWindow& w : SampleWindows(size)) {
+                windows.push_back(
+                    box->bytesIn(static_cast<qint64>(w.from), static_cast<qint64>(w.to - w.from)));
+                const QByteArray& bytes = windows.back();
+                sample.push_back(PieceOf(
+                    std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                    w.from == 0, w.to == size));
+            }
+            arrived(sample);
         });
     }
 }
@@ -72,9 +86,10 @@ void EditAdapter::setText(const CString& text) {
     // megabytes, and a conversion sets it to what it already holds.
     const QByteArrayView given(text.GetString(), text.GetLength());
     if (m_edit->holds(given)) return;
-    m_edit->setBytes(given.toByteArray());
+    m_edit->setBytesFrom(given);  // one copy, made as the box cuts it
     if (m_bytesArrived)
-        m_bytesArrived(std::string_view(given.data(), static_cast<std::size_t>(given.size())));
+        m_bytesArrived(
+            SampleOf(std::string_view(given.data(), static_cast<std::size_t>(given.size()))));
 }
 
 void EditAdapter::setCodec(const TextCodec& codec) {

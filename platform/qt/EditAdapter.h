@@ -25,7 +25,7 @@ public:
 
 private:
     QPointer<EditBox> m_edit;
-    std::function<void(std::string_view)> m_bytesArrived;
+    std::function<void(const std::vector<SamplePiece>&)> m_bytesArrived;
 };
 
 }  // namespace platform

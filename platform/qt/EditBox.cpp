@@ -18,7 +18,9 @@
 #include <climits>
 #include <cmath>
 
+#include "platform/qt/BoxFrame.h"
 #include "platform/qt/BoxMetrics.h"
+#include "platform/qt/BusyPointer.h"
 #include "platform/qt/ChunkLayout.h"
 #include "platform/qt/EditBoxAccessible.h"
 #include "platform/qt/EditModel.h"
@@ -111,6 +113,7 @@ EditBox::EditBox(QWidget* parent)
       m_codec(&Utf8Codec()),
       m_metrics(std::make_unique<BoxMetrics>(font())),
       m_model(std::make_unique<EditModel>(m_codec, m_metrics.get())) {
+    InstallBoxFrame(*this);
     InstallEditBoxAccessibility();
     TrackInputTime();
     setAttribute(Qt::WA_InputMethodEnabled);
@@ -155,11 +158,20 @@ QByteArray EditBox::bytesIn(qint64 pos, qint64 length) const {
 }
 
 void EditBox::setBytes(const QByteArray& bytes) {
+    setWhole(bytes, [&] { m_model->replaceAll(bytes); });
+}
+
+void EditBox::setBytesFrom(QByteArrayView bytes) {
+    setWhole(bytes, [&] { m_model->replaceAllFrom(bytes); });
+}
+
+void EditBox::setWhole(QByteArrayView bytes, const std::function<void()>& set) {
     if (holds(bytes)) return;
+    BusyPointer::Scope busy;
     m_preedit.clear();
     keepOfferedSelection();
     AccessibleTextChange told(*this, 0, m_model->size(), bytes.size());
-    m_model->replaceAll(bytes);
+    set();
     m_layouts.clear();
     m_desiredX = -1;
     m_scrollX = 0;
@@ -188,6 +200,7 @@ QFont EditBox::boxFont() const { return m_metrics->font(); }
 void EditBox::setCodec(const TextCodec& codec) {
     // The same bytes read differently: to a screen reader, the whole text changes.
     AccessibleTextChange told(*this, 0, m_model->size(), m_model->size());
+    BusyPointer::Scope busy;
     m_codec = &codec;
     m_model->relayout(m_codec, m_metrics.get());
     m_layouts.clear();
@@ -526,6 +539,7 @@ void EditBox::pasteFrom(QClipboard::Mode mode) {
     const QPointer<EditBox> alive(this);
     const Pasted pasted = PasteFromClipboard(mode);
     if (!alive) return;
+    BusyPointer::Scope busy;  // from the bytes' arrival: what waits for them shows its own
     const std::optional<QByteArray> bytes = bytesOf(pasted);
     if (!bytes || bytes->isEmpty()) {
         QApplication::beep();
@@ -598,6 +612,7 @@ void EditBox::dropEvent(QDropEvent* e) {
     const Pasted pasted =
         m_readOnly ? Pasted{} : PasteFromDrop(e->mimeData(), e->source() == nullptr);
     if (!alive) return;
+    BusyPointer::Scope busy;  // from the bytes' arrival: what waits for them shows its own
     const std::optional<QByteArray> bytes = bytesOf(pasted);
     if (m_readOnly || !bytes || bytes->isEmpty()) {
         e->ignore();
@@ -1265,11 +1280,6 @@ void EditBox::paintEvent(QPaintEvent*) {
         const double x = xInLine(m_dropPos) - m_scrollX + kMargin;
         const double y = (doc().lineOf(m_dropPos) - top) * lineHeight + kMargin;
         painter.fillRect(QRectF(x, y, 1, lineHeight), ink);
-    }
-    if (hasFocus()) {
-        // The focus shows on the box itself, whatever the style draws around it.
-        painter.setPen(QPen(pal.color(QPalette::Active, QPalette::Highlight), 1));
-        painter.drawRect(viewport()->rect().adjusted(0, 0, -1, -1));
     }
     if (m_widthsChanged)
         QMetaObject::invokeMethod(

@@ -22,6 +22,7 @@
 #include <QFont>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -58,6 +59,8 @@ public:
     // Replaces the whole text as one undo step, the caret at the start. Bytes equal to those
     // held change nothing at all (no undo step; caret, selection and scrolling stay).
     void setBytes(const QByteArray& bytes);
+    // The same with a copy of the bytes, made as the box cuts them: for bytes it may not share.
+    void setBytesFrom(QByteArrayView bytes);
     // Whether the box holds exactly these bytes, which setting them would then not change.
     bool holds(QByteArrayView bytes) const;
     qint64 byteCount() const;
@@ -197,6 +200,8 @@ private:
     void changed(const EditModel::Change& change, AccessibleTextChange& told);
     void moveCaret(qint64 pos, Move move, bool keepX = false);
     void textChanged(qint64 start, qint64 oldEnd, qint64 newEnd);
+    // Replaces the whole text through set (the model's call), unless it holds bytes already.
+    void setWhole(QByteArrayView bytes, const std::function<void()>& set);
 
     QMimeData* mimeFor(const QByteArray& bytes) const;
     // The bytes a paste or a drop puts in: our own bytes as they are, other programs' text

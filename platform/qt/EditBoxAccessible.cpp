@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <limits>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -300,12 +301,13 @@ struct AccessibleTextChange::Before {
     QString text;
 };
 
-AccessibleTextChange::AccessibleTextChange(EditBox& box, qint64 pos, qint64 removed,
-                                           qint64 inserted)
-    : m_box(box) {
-    if (!ScreenReaderListens()) return;
+namespace {
+
+std::unique_ptr<AccessibleTextChange::Before> Capture(EditBox& box, qint64 pos, qint64 removed,
+                                                      qint64 inserted) {
+    using Before = AccessibleTextChange::Before;
     Accessible* a = Of(box);
-    if (!a) return;
+    if (!a) return nullptr;
     auto before = std::make_unique<Before>();
     pos = std::clamp<qint64>(pos, 0, box.textSize());
     removed = std::clamp<qint64>(removed, 0, box.textSize() - pos);
@@ -323,31 +325,22 @@ AccessibleTextChange::AccessibleTextChange(EditBox& box, qint64 pos, qint64 remo
     } else {
         before->text = a->read(w.from, w.to);
     }
-    m_before = std::move(before);
+    return before;
 }
 
-AccessibleTextChange::~AccessibleTextChange() {
-    if (!m_before) return;
-    if (Accessible* a = Of(m_box)) a->forget();
-}
-
-void AccessibleTextChange::done() {
-    const std::unique_ptr<Before> before = std::move(m_before);
-    if (!before) return;
-    Accessible* a = Of(m_box);
-    if (!a) return;
-    if (!before->local) {
+void TellChange(EditBox& box, Accessible* a, const AccessibleTextChange::Before& before) {
+    if (!before.local) {
         a->forget();
-        Tell(m_box, 0, before->text, {});
-        a->setWindow(a->around(m_box.caretPosition()));
+        Tell(box, 0, before.text, {});
+        a->setWindow(a->around(box.caretPosition()));
         const Accessible::Window w = a->shownWindow();
-        Tell(m_box, 0, {}, a->read(w.from, w.to));
+        Tell(box, 0, {}, a->read(w.from, w.to));
         return;
     }
-    const QString& old = before->text;
-    const QString now = a->read(before->from, before->pos + before->inserted + before->tail);
-    a->changed(before->from, before->pos + before->removed + before->tail,
-               before->inserted - before->removed, now.size() - old.size());
+    const QString& old = before.text;
+    const QString now = a->read(before.from, before.pos + before.inserted + before.tail);
+    a->changed(before.from, before.pos + before.removed + before.tail,
+               before.inserted - before.removed, now.size() - old.size());
     // Only what differs, never half of a surrogate pair.
     qsizetype head = 0;
     const qsizetype shorter = std::min(old.size(), now.size());
@@ -357,14 +350,11 @@ void AccessibleTextChange::done() {
     while (tail < shorter - head && old[old.size() - 1 - tail] == now[now.size() - 1 - tail])
         ++tail;
     if (tail > 0 && old[old.size() - tail].isLowSurrogate()) --tail;
-    Tell(m_box, before->units + head, old.mid(head, old.size() - head - tail),
+    Tell(box, before.units + head, old.mid(head, old.size() - head - tail),
          now.mid(head, now.size() - head - tail));
 }
 
-void AnnounceCaret(EditBox& box) {
-    if (!ScreenReaderListens()) return;
-    Accessible* a = Of(box);
-    if (!a) return;
+void TellCaret(EditBox& box, Accessible* a) {
     const qint64 caret = box.caretPosition();
     const Accessible::Window w = a->shownWindow();
     const bool nearStart = w.from > 0 && caret < w.from + kWindowMargin;
@@ -387,6 +377,49 @@ void AnnounceCaret(EditBox& box) {
     if (selection != a->m_lastSelection && (had || selection.first != selection.second))
         Send(QAccessibleTextSelectionEvent(&box, selection.first, selection.second));
     a->m_lastSelection = selection;
+}
+
+}  // namespace
+
+// Telling a screen reader must never make an edit fail: out of memory, it is told nothing and
+// reads the text afresh when it next asks.
+AccessibleTextChange::AccessibleTextChange(EditBox& box, qint64 pos, qint64 removed,
+                                           qint64 inserted)
+    : m_box(box) {
+    if (!ScreenReaderListens()) return;
+    try {
+        m_before = Capture(box, pos, removed, inserted);
+    } catch (const std::bad_alloc&) {
+        if (Accessible* a = Of(box)) a->forget();
+    }
+}
+
+AccessibleTextChange::~AccessibleTextChange() {
+    if (!m_before) return;
+    if (Accessible* a = Of(m_box)) a->forget();
+}
+
+void AccessibleTextChange::done() {
+    const std::unique_ptr<Before> before = std::move(m_before);
+    if (!before) return;
+    Accessible* a = Of(m_box);
+    if (!a) return;
+    try {
+        TellChange(m_box, a, *before);
+    } catch (const std::bad_alloc&) {
+        a->forget();
+    }
+}
+
+void AnnounceCaret(EditBox& box) {
+    if (!ScreenReaderListens()) return;
+    Accessible* a = Of(box);
+    if (!a) return;
+    try {
+        TellCaret(box, a);
+    } catch (const std::bad_alloc&) {
+        a->forget();
+    }
 }
 
 bool ScreenReaderListens() { return g_listener || QAccessible::isActive(); }

@@ -119,8 +119,12 @@ EditModel::Change EditModel::replaceWhole(const QByteArray& text, bool toStart) 
     // the undo step as it stands; the emptied box keeps no buffer of the old size.
     auto fresh = std::make_unique<TextDocument>(m_codec, m_metrics);
     if (!text.isEmpty()) fresh->setBytes(text);
+    return replaceWhole(std::move(fresh), toStart);
+}
+
+EditModel::Change EditModel::replaceWhole(std::unique_ptr<TextDocument> fresh, bool toStart) {
     UndoStep step;
-    step.length = text.size();
+    step.length = fresh->size();
     step.caret = m_caret;
     step.anchor = m_anchor;
     step.whole = true;
@@ -139,6 +143,12 @@ EditModel::Change EditModel::replaceWhole(const QByteArray& text, bool toStart) 
 std::optional<EditModel::Change> EditModel::setBytes(const QByteArray& text) {
     if (holds(text)) return std::nullopt;
     return replaceWhole(text, /*toStart=*/true);
+}
+
+EditModel::Change EditModel::replaceAllFrom(QByteArrayView text) {
+    auto fresh = std::make_unique<TextDocument>(m_codec, m_metrics);
+    if (!text.isEmpty()) fresh->setBytes(text);
+    return replaceWhole(std::move(fresh), /*toStart=*/true);
 }
 
 std::optional<EditModel::Change> EditModel::move(qint64 from, qint64 to, qint64 at) {

@@ -82,6 +82,8 @@ public:
     std::optional<Change> setBytes(const QByteArray& text);
     // The same for one who has just compared them: the text is replaced whatever it holds.
     Change replaceAll(const QByteArray& text) { return replaceWhole(text, /*toStart=*/true); }
+    // The same with a copy of the bytes, made as they are cut (no whole copy beforehand).
+    Change replaceAllFrom(QByteArrayView text);
     // Moves bytes [from, to) to at, a position of the text before the move, as one step (a drag
     // inside the box); the moved bytes are selected in their new place. Dropped onto themselves
     // (at within [from, to]) they stay and nothing changes.
@@ -139,6 +141,8 @@ private:
     static void mayFail();
     // Puts a document holding text in place of the present one, whose undo step gets it.
     Change replaceWhole(const QByteArray& text, bool toStart);
+    // The document to hand the old one over for, made by the caller.
+    Change replaceWhole(std::unique_ptr<TextDocument> fresh, bool toStart);
     // Applies step, the newest of one side of the history, and fills in its opposite.
     Change apply(UndoStep& step, UndoStep& opposite);
     void trim() noexcept;

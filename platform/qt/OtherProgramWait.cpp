@@ -30,6 +30,7 @@ OtherProgramWait::OtherProgramWait() {
     connect(&m_busy, &QTimer::timeout, this, [this] {
         QGuiApplication::setOverrideCursor(Qt::BusyCursor);
         m_busyShown = true;
+        if (m_loop) m_loop->quit();  // runs again, now taking the user's input
     });
     m_busy.start(kBusyAfterMs);
     QCoreApplication::instance()->installEventFilter(this);
@@ -46,10 +47,14 @@ bool OtherProgramWait::active() { return g_running > 0; }
 bool OtherProgramWait::run() {
     if (m_cancelled) return false;
     m_finished = false;
-    QEventLoop loop;
-    m_loop = &loop;
-    if (!m_finished) loop.exec();
-    m_loop = nullptr;
+    while (!m_finished) {
+        // Until the pointer says that the window waits, input waits too, and goes where it was
+        // meant once a quick answer has come; from then on it may end the wait.
+        QEventLoop loop;
+        m_loop = &loop;
+        loop.exec(m_busyShown ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+        m_loop = nullptr;
+    }
     return !m_cancelled;
 }
 

@@ -2,9 +2,11 @@
 // the user sees that wait.
 //
 // The window keeps painting, but input does not reach it: a second paste, a drag or a menu would
-// otherwise start inside the first. Input is not thrown away either: Escape or a mouse click ends
-// the wait, and Alt+F4 or a window manager's close request ends it and goes on to close the
-// window once the wait is over. After half a second the busy pointer says that the window waits.
+// otherwise start inside the first. Most answers come at once, and input during the first half
+// second is kept for after them, as if there had been no wait. Then the busy pointer says that the
+// window waits, and from then on Escape or a mouse click ends the wait, and Alt+F4 or a window
+// manager's close request ends it and goes on to close the window once the wait is over; other
+// input is dropped.
 #pragma once
 
 #include <QObject>

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/qt/BusyPointer.h"
 #include "platform/qt/Chunker.h"
 
 namespace platform {
@@ -11,6 +12,37 @@ namespace {
 // Bytes a re-cut never stops within from the end of what it has read, so that every character
 // and every cut it decides on is read whole (no code page's character is longer).
 constexpr qint64 kReadAhead = 8;
+// A large text is copied in and cut a step at a time, each step cut while it is still in the
+// cache rather than read from memory a second time.
+constexpr qint64 kStep = 256 << 10;
+
+// Copies src[0, length) to base + at and cuts what is copied, from base + cutFrom on: the chunks
+// whose every decision was read whole are appended to chunks. Gives where the cut stands (the
+// start of the chunk it left open); with atTextEnd, everything is cut and it gives the end.
+qint64 CopyAndCut(char* base, qint64 at, const char* src, qint64 length, qint64 cutFrom,
+                  bool atTextEnd, std::vector<StoredChunk>& chunks, const TextCodec& codec,
+                  const BoxMetrics& metrics) {
+    qint64 copied = 0;
+    do {
+        const qint64 step = std::min(kStep, length - copied);
+        if (step > 0) std::memcpy(base + at + copied, src + copied, static_cast<std::size_t>(step));
+        copied += step;
+        BusyPointer::Poll();
+        const bool last = copied == length;
+        const qint64 end = at + copied;
+        std::vector<StoredChunk> more =
+            CutChunks(base + cutFrom, end - cutFrom, last && atTextEnd, codec, metrics);
+        std::size_t keep = 0;
+        for (; keep < more.size(); ++keep) {
+            if (!(last && atTextEnd) && cutFrom + more[keep].bytes + kReadAhead > end) break;
+            cutFrom += more[keep].bytes;
+        }
+        chunks.insert(chunks.end(), more.begin(),
+                      more.begin() + static_cast<std::ptrdiff_t>(keep));
+    } while (copied < length);
+    return cutFrom;
+}
+
 }  // namespace
 
 TextDocument::TextDocument(const TextCodec* codec, const BoxMetrics* metrics)
@@ -22,6 +54,15 @@ TextDocument::TextDocument(const TextCodec* codec, const BoxMetrics* metrics)
 }
 
 void TextDocument::setBytes(const QByteArray& bytes) { rebuild(bytes); }
+
+void TextDocument::setBytes(QByteArrayView bytes) {
+    QByteArray copy(bytes.size(), Qt::Uninitialized);
+    std::vector<StoredChunk> chunks;
+    chunks.reserve(static_cast<std::size_t>(bytes.size() / kTargetBytes + 2));
+    CopyAndCut(copy.data(), 0, bytes.data(), bytes.size(), 0, /*atTextEnd=*/true, chunks,
+               *m_codec, *m_metrics);
+    m_index.replace(0, m_index.storedChunkCount(), std::move(chunks), copy, 0);
+}
 
 void TextDocument::relayout(const TextCodec* codec, const BoxMetrics* metrics) {
     m_codec = codec;
@@ -61,11 +102,17 @@ TextDocument::Change TextDocument::replace(qint64 pos, qint64 removed, const cha
         const bool atEnd = last >= count;
         const qint64 oldEnd = atEnd ? size : m_index.storedStart(last);
         QByteArray region(static_cast<qsizetype>(oldEnd - first.start + delta), Qt::Uninitialized);
-        char* out = region.data();
-        out += m_index.copyTo(first.start, pos - first.start, out);
-        if (length > 0) std::memcpy(out, bytes, static_cast<std::size_t>(length));
-        out += length;
-        m_index.copyTo(pos + removed, oldEnd - pos - removed, out);
+        char* const base = region.data();
+        const qint64 head = m_index.copyTo(first.start, pos - first.start, base);
+        // A large insertion is cut as it is copied; what follows it, with the old text after.
+        std::vector<StoredChunk> chunks;
+        qint64 cutFrom = 0;
+        if (length > kStep)
+            cutFrom = CopyAndCut(base, head, bytes, length, 0, /*atTextEnd=*/false, chunks,
+                                 *m_codec, *m_metrics);
+        else if (length > 0)
+            std::memcpy(base + head, bytes, static_cast<std::size_t>(length));
+        m_index.copyTo(pos + removed, oldEnd - pos - removed, base + head + length);
 
         Resync resync;
         std::vector<qint64> starts;
@@ -73,12 +120,13 @@ TextDocument::Change TextDocument::replace(qint64 pos, qint64 removed, const cha
             m_index.storedStarts(held.index, last, starts);
             for (const qint64 s : starts) {
                 const qint64 at = s + delta - first.start;
-                if (s >= pos + removed && at > 0 && at + kReadAhead <= region.size())
-                    resync.at.push_back(at);
+                if (s >= pos + removed && at > cutFrom && at + kReadAhead <= region.size())
+                    resync.at.push_back(at - cutFrom);
             }
         }
-        std::vector<StoredChunk> chunks = CutChunks(region.constData(), region.size(), atEnd,
-                                                    *m_codec, *m_metrics, atEnd ? nullptr : &resync);
+        std::vector<StoredChunk> rest = CutChunks(base + cutFrom, region.size() - cutFrom, atEnd,
+                                                  *m_codec, *m_metrics, atEnd ? nullptr : &resync);
+        chunks.insert(chunks.end(), rest.begin(), rest.end());
         if (atEnd || resync.stopped >= 0) {
             Change change;
             change.start = first.start;
@@ -87,7 +135,7 @@ TextDocument::Change TextDocument::replace(qint64 pos, qint64 removed, const cha
                 change.oldEnd = size;
                 change.newEnd = size + delta;
             } else {
-                const qint64 at = resync.at[static_cast<std::size_t>(resync.stopped)];
+                const qint64 at = cutFrom + resync.at[static_cast<std::size_t>(resync.stopped)];
                 change.newEnd = first.start + at;
                 change.oldEnd = change.newEnd - delta;
                 upTo = held.index + static_cast<qint64>(

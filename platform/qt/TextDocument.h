@@ -45,8 +45,8 @@ public:
 
     // The document keeps the array itself (shared, no copy).
     void setBytes(const QByteArray& bytes);
-    // The document copies the bytes, once.
-    void setBytes(QByteArrayView bytes) { setBytes(bytes.toByteArray()); }
+    // The document copies the bytes, once, cutting them as they are copied.
+    void setBytes(QByteArrayView bytes);
     Change replace(qint64 pos, qint64 removed, const char* bytes, qint64 length);
     // Cuts everything again, as after a change of code page or font.
     void relayout(const TextCodec* codec, const BoxMetrics* metrics);

@@ -530,6 +530,32 @@ TEST(TextDocument, BytesReadAndEditExactlyAtBlockBorders) {
     }
 }
 
+// A text copied in and cut a step at a time, or inserted at once, is cut exactly as in one pass.
+TEST(TextDocument, ATextCutAsItIsCopiedIsCutAsInOnePass) {
+    const platform::BoxMetrics metrics(QApplication::font());
+    const QByteArray text = MixedText(3'000'000) + "\r";
+    platform::TextDocument shared(&platform::Utf8Codec(), &metrics);
+    platform::TextDocument copied(&platform::Utf8Codec(), &metrics);
+    platform::TextDocument inserted(&platform::Utf8Codec(), &metrics);
+    shared.setBytes(text);
+    copied.setBytes(QByteArrayView(text));
+    inserted.replace(0, 0, text.constData(), text.size());
+    for (const platform::TextDocument* doc : {&copied, &inserted}) {
+        ASSERT_TRUE(doc->holds(text));
+        ASSERT_EQ(doc->index().storedChunkCount(), shared.index().storedChunkCount());
+        for (qint64 i = 0; i < shared.index().storedChunkCount(); ++i) {
+            const platform::StoredChunk& a = shared.index().stored(i);
+            const platform::StoredChunk& b = doc->index().stored(i);
+            ASSERT_EQ(a.bytes, b.bytes) << "chunk " << i;
+            ASSERT_EQ(a.eols, b.eols);
+            ASSERT_EQ(a.lastEol, b.lastEol);
+            ASSERT_EQ(a.head, b.head);
+            ASSERT_EQ(a.tail, b.tail);
+            ASSERT_EQ(a.inner, b.inner);
+        }
+    }
+}
+
 // A text set as one array is stored in it; removing everything lets it go, and handing the
 // whole text out twice gives one array.
 TEST(TextDocument, KeepsTheArrayItWasGivenAndLetsItGo) {

@@ -1,6 +1,7 @@
 // The UTF-8 code page: strict decoding (no overlong forms, no surrogates, nothing past U+10FFFF),
 // so that every byte the decoder does not accept is shown as itself.
 #include "platform/qt/TextCodec.h"
+#include "platform/qt/Utf8Decode.h"
 
 namespace platform {
 
@@ -33,30 +34,7 @@ public:
         return out;
     }
 
-    static Char Decode(const char* p, const char* end) {
-        const auto b0 = static_cast<unsigned char>(*p);
-        if (b0 < 0x80) return {1, b0};
-        int length;
-        char32_t ch;
-        char32_t min;
-        if (b0 >= 0xC2 && b0 <= 0xDF) {
-            length = 2, ch = b0 & 0x1F, min = 0x80;
-        } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-            length = 3, ch = b0 & 0x0F, min = 0x800;
-        } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-            length = 4, ch = b0 & 0x07, min = 0x10000;
-        } else {
-            return {1, kNotText};
-        }
-        if (end - p < length) return {1, kNotText};
-        for (int i = 1; i < length; ++i) {
-            const auto b = static_cast<unsigned char>(p[i]);
-            if ((b & 0xC0) != 0x80) return {1, kNotText};
-            ch = (ch << 6) | (b & 0x3F);
-        }
-        if (ch < min || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return {1, kNotText};
-        return {length, ch};
-    }
+    static Char Decode(const char* p, const char* end) { return DecodeUtf8(p, end); }
 
     static const char* FirstInvalid(const char* p, const char* end) {
         while (p < end) {

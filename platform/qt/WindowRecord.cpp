@@ -5,7 +5,10 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <optional>
+
 #include "platform/Wnd.h"
+#include "platform/qt/BusyPointer.h"
 
 namespace platform {
 
@@ -40,6 +43,9 @@ WindowRecord* WindowRecord::fromWidget(const QWidget* w) {
 LRESULT WindowRecord::deliver(UINT message, WPARAM wParam, LPARAM lParam) {
     if (!m_delivering || !m_wnd) return 0;
     try {
+        // A command may be a conversion of a whole box: the busy pointer if it runs long.
+        std::optional<BusyPointer::Scope> busy;
+        if (message == WM_COMMAND) busy.emplace();
         return m_wnd->SendMessage(message, wParam, lParam);
     } catch (...) {
         // A refused action, such as a text too long to encode: the window stays as it was and

@@ -63,8 +63,19 @@ bool OwnWindow(xcb_window_t window) {
     return false;
 }
 
-// Asks for DestroyNotify of another client's window; false when the window is already gone.
-bool WatchWindow(xcb_connection_t* c, xcb_window_t window, uint32_t mask) {
+// The events this program asked for on a window of another client; nothing when the window is
+// already gone.
+std::optional<uint32_t> OwnMaskOn(xcb_connection_t* c, xcb_window_t window) {
+    xcb_get_window_attributes_reply_t* reply =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
+    if (!reply) return std::nullopt;
+    const uint32_t mask = reply->your_event_mask;
+    std::free(reply);
+    return mask;
+}
+
+// Sets the events this program asks for on the window; false when the window is already gone.
+bool SetOwnMask(xcb_connection_t* c, xcb_window_t window, uint32_t mask) {
     xcb_generic_error_t* error = xcb_request_check(
         c, xcb_change_window_attributes_checked(c, window, XCB_CW_EVENT_MASK, &mask));
     const bool ok = error == nullptr;
@@ -159,9 +170,8 @@ public:
             }
             case XCB_DESTROY_NOTIFY: {
                 auto* gone = reinterpret_cast<xcb_destroy_notify_event_t*>(event);
-                if (gone->window != m_owner) return false;
-                ownerGone();
-                return true;
+                if (gone->window == m_owner) ownerGone();
+                return false;  // Qt may follow the window too
             }
             default:
                 return false;
@@ -290,7 +300,9 @@ SelectionData ReadSelection(const char* selectionName, std::uint32_t time,
     if (OwnWindow(owner)) return out;  // Qt has the data in this process
     // An owner that leaves ends the wait at once: its window's DestroyNotify, and for the
     // clipboard and the primary selection Qt's report of an owner change.
-    if (!WatchWindow(c, owner, XCB_EVENT_MASK_STRUCTURE_NOTIFY)) {
+    // What this program asked of the window before stays asked for afterwards.
+    const std::optional<uint32_t> ownMask = OwnMaskOn(c, owner);
+    if (!ownMask || !SetOwnMask(c, owner, *ownMask | XCB_EVENT_MASK_STRUCTURE_NOTIFY)) {
         out.status = SelectionData::Status::Failed;
         return out;
     }
@@ -327,7 +339,9 @@ SelectionData ReadSelection(const char* selectionName, std::uint32_t time,
             xcb_atom_t type = XCB_NONE;
             const Transfer::Result listed =
                 transfer.convert(Atom(c, "TARGETS"), &targets, &type);
-            if (listed == Transfer::Result::Done && type == XCB_ATOM_ATOM) {
+            // The list's type is ATOM; a few owners name it TARGETS instead.
+            if (listed == Transfer::Result::Done &&
+                (type == XCB_ATOM_ATOM || type == Atom(c, "TARGETS"))) {
                 candidates = OfferedAmong(c, targets);
             } else if (listed == Transfer::Result::Refused ||
                        listed == Transfer::Result::Done) {
@@ -362,7 +376,7 @@ SelectionData ReadSelection(const char* selectionName, std::uint32_t time,
         qGuiApp->removeNativeEventFilter(&transfer);
     }
     xcb_destroy_window(c, window);
-    WatchWindow(c, owner, 0);  // an owner already gone answers with an error, which is fine
+    SetOwnMask(c, owner, *ownMask);  // an owner already gone answers with an error, which is fine
     xcb_flush(c);
     return out;
 }

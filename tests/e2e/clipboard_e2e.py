@@ -11,8 +11,9 @@ Scenarios:
                     that ends in a zero byte. Skipped (77) where the locale cannot be made.
   owners            clipboard owners of the test's own (selection_owner.py) that hang, trickle,
                     die in the middle or offer only a picture: the context menu opens without
-                    asking them anything, Escape, a click or Alt+F4 end the wait, a dead owner ends
-                    it at once, and each time the box keeps its text and the program beeps.
+                    asking them anything, Escape, a click or Alt+F4 end the wait, an owner that
+                    dies or loses the clipboard to another program ends it at once, and each time
+                    the box keeps its text and the program beeps.
   drag              a drag from one instance's box into the other's: the bytes arrive as they are
                     and the first box keeps them (between programs a drag copies).
 
@@ -87,7 +88,15 @@ class Instance(ConverterDriver):
         """The upper box holds exactly data: its percent-hex form decoded."""
         self.x.set_clipboard(percent_hex(data).encode())
         self.focus(L.ENCODED_BOX)
-        self.x.key("ctrl+a", "ctrl+v")
+        # The paste is seen on the screen before the decode button is clicked: a click while a
+        # paste still waits for its owner would end it.
+        first_line = self.layout.rect(20, 116, 30, 8)
+        self.x.key("ctrl+a", "Delete")
+        self.wait_for_pixels("the encoded box to be empty", first_line, lambda n: n == 1,
+                             "encoded-cleared.png")
+        self.x.key("ctrl+v")
+        self.wait_for_pixels("the pasted percent-hex form", first_line, lambda n: n >= 3,
+                             "encoded-pasted.png")
         self.click_control(L.DECODE_BUTTON)
         got = self.raw()
         self.check(got == data, f"{self.name}: decoding set {got!r}, not {data!r}")
@@ -216,7 +225,9 @@ def owners(x, program, artifacts):
     problems = []
 
     def restart():
-        nonlocal d
+        nonlocal d, owner
+        owner.close()  # before the new box's text goes through the clipboard, as in expect
+        owner = None
         d.close()
         d = Instance(x, program, artifacts, "owners-again", 0)
         d.set_bytes(KEEP)
@@ -244,9 +255,15 @@ def owners(x, program, artifacts):
 
     def expect(case, before, *, bound=PROMPT):
         """A beep within `bound` s, and the box as it was."""
+        nonlocal owner
         faults = []
         if bells.wait(before, bound) == before:
             faults.append(f"no beep within {bound} s")
+        # Gone before the box is read back, which takes the clipboard: xclip, asked whether it
+        # has it yet, must not meet an owner that never answers.
+        asked = owner.requests()
+        owner.close()
+        owner = None
         got = d.raw()
         if got != KEEP:
             faults.append(f"the box holds {got!r}")
@@ -256,6 +273,7 @@ def owners(x, program, artifacts):
                 d.set_bytes(KEEP)
         else:
             print(f"ok: {case}: the box kept its text and the program beeped", flush=True)
+        return asked
 
     try:
         d.set_bytes(KEEP)
@@ -292,6 +310,12 @@ def owners(x, program, artifacts):
         d.click_control(L.ENCODED_BOX)
         expect("hung owner, a click", before)
 
+        # Another program takes the clipboard: the hung owner has nothing more to give.
+        start_owner("hangs")
+        before = paste_and_wait_for("request ")
+        x.set_clipboard(b"another program's copy")
+        expect("hung owner, the clipboard taken by another program", before)
+
         start_owner("hangs")
         before = paste_and_wait_for("request ")
         x.key("alt+F4")
@@ -321,14 +345,11 @@ def owners(x, program, artifacts):
 
         start_owner("offers-only-png")
         before = paste_and_wait_for("request ")
-        expect("owner that offers only image/png", before)
-        asked = owner.requests()
+        asked = expect("owner that offers only image/png", before)
         if asked != ["request TARGETS"]:
             problems.append(f"the paste asked the picture's owner for {asked}")
 
         # Another program's UTF-8 as it sends it: bytes that are not UTF-8 and a final zero byte.
-        owner.close()
-        owner = None
         foreign = b"\xEF\xBB\xBFa\xFF\x00"
         subprocess.run(["xclip", "-i", "-selection", "clipboard", "-t", "UTF8_STRING"],
                        input=foreign, env=x.env, stdout=subprocess.DEVNULL,

@@ -122,10 +122,22 @@ def main():
                      timeout=20)
             return x.clipboard()
 
+        first_line = layout.relative(layout.rect(12, 9, 60, 6))
+        shot = os.path.join(artifacts, "paste_e2e-box.png")
+
+        def box_shows(wanted):
+            x.snapshot(window, shot)
+            return wanted(x.colours(shot, first_line))
+
         def fill_box():
             x.set_clipboard(KEEP)
             x.click(*plain)
-            x.key("ctrl+a", "ctrl+v")
+            x.key("ctrl+a", "Delete")
+            wait_for("the box to be empty", lambda: box_shows(lambda n: n == 1))
+            x.key("ctrl+v")
+            # Seen on the screen before the box is copied out: the copy takes the clipboard,
+            # and a paste whose owner gives it up ends there.
+            wait_for("the pasted text", lambda: box_shows(lambda n: n >= 3))
             if box_text() != KEEP:
                 raise Failure(f"the box did not take {KEEP!r} from an ordinary paste")
 

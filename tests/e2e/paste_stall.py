@@ -6,9 +6,9 @@ Usage: paste_stall.py PROGRAM [SECONDS...]   (default pauses: 0 4 6 10)
 For each pause: a fresh program on a private Xvfb, 100 MB of text offered by xclip, Ctrl+V in the
 upper box, xclip stopped (SIGSTOP) 0.3 s into the transfer for that many seconds and let
 go again; then the box is copied out and compared with what was offered, and the program's
-output shown. A look into why large pastes sometimes put nothing in the box: Qt's X clipboard
-gives up on a transfer whose next step (the reply, or the next piece of an incremental
-transfer) takes more than its fixed 5 s, and hands back no data without a word.
+output shown. A look at how a large paste fares when its owner stalls: the box gives up on a
+transfer in which nothing arrived for 10 s (and on one that has run a minute without bringing
+1 MB a second), keeps its text and beeps; a shorter pause costs only the pause.
 """
 
 import os
