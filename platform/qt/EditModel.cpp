@@ -175,7 +175,6 @@ EditModel::Change EditModel::apply(UndoStep& step, UndoStep& opposite) {
     opposite.whole = step.whole;
     opposite.toStart = step.toStart;
     mayFail();
-    m_history.reserve();
     Change change;
     if (step.whole) {
         if (step.layout != m_layout) {
@@ -203,6 +202,8 @@ EditModel::Change EditModel::apply(UndoStep& step, UndoStep& opposite) {
 
 std::optional<EditModel::Change> EditModel::undo() {
     if (!m_history.canUndo()) return std::nullopt;
+    // Room for the opposite step first: making it may move the step that apply() reads.
+    m_history.reserve();
     UndoStep redo;
     // Room first: making it may move the steps, and apply holds on to one of them.
     m_history.reserve();
@@ -230,6 +231,7 @@ EditModel::Pending EditModel::pendingRedo() const {
 
 std::optional<EditModel::Change> EditModel::redo() {
     if (!m_history.canRedo()) return std::nullopt;
+    m_history.reserve();
     UndoStep undo;
     m_history.reserve();  // before apply holds on to a step, as in undo
     const Change change = apply(m_history.nextRedo(), undo);
