@@ -7,8 +7,10 @@ Run under dbus-run-session. Speech Dispatcher runs with a configuration of the t
 output module that appends each message to a text file and has espeak-ng write it as a WAV
 file, so nothing needs a sound card. Orca (in Japanese) then follows Tab through the window and
 typing into a box. The program must still be there, Orca must have spoken each box by its name
-and what it holds, once each, and the typed characters. Exits 77 (skipped) where Orca, Speech
-Dispatcher or espeak-ng is missing or cannot start here, saying why.
+and what it holds, once each (no word twice: a box is not named as Orca names its kind), and the
+typed characters. Exits 77 (skipped) where Orca, Speech
+Dispatcher or espeak-ng is missing or cannot start here, saying why. Orca runs once per user,
+so a run waits for another test run's Orca to end.
 """
 
 import os
@@ -25,11 +27,11 @@ from quorvel_e2e import ConverterDriver  # noqa: E402
 from xsession import Failure, XSession, wait_for  # noqa: E402
 
 SKIP = 77
-PLAIN_NAME = "テキスト"
+PLAIN_NAME = "元の文字列"
 ENCODED_NAME = "%ほげ形式"
 # The boxes' descriptions (resources/ResourceModule.cpp).
-PLAIN_DESCRIPTION = "%ほげ形式にする前の文字列"
-ENCODED_DESCRIPTION = "テキストを %ほげ形式で書いたもの"
+PLAIN_DESCRIPTION = "%ほげ形式にする文字列、または %ほげ形式から戻した文字列"
+ENCODED_DESCRIPTION = "上の文字列を %ほげ形式で書いたもの"
 
 
 class Skip(Exception):
@@ -124,18 +126,34 @@ def scenario(x, program, artifacts):
                        f"{said.stderr.decode(errors='replace').strip()}")
         open(spoken, "w").close()
 
+        # Orca runs once per user: another test run's Orca (another checkout's suite) is waited
+        # for, never replaced, since --replace kills every Orca of the user.
         debug = os.path.join(artifacts, "orca-debug.txt")
-        log = open(os.path.join(artifacts, "orca.log"), "wb")
-        orca = subprocess.Popen(["orca", "--replace", "--debug-file", debug], env=env,
-                                stdout=log, stderr=subprocess.STDOUT)
-        log.close()
+        orca_log = os.path.join(artifacts, "orca.log")
+        deadline = time.monotonic() + 90
+        while True:
+            log = open(orca_log, "wb")
+            orca = subprocess.Popen(["orca", "--debug-file", debug], env=env, stdout=log,
+                                    stderr=subprocess.STDOUT)
+            log.close()
+            try:
+                orca.wait(3)
+            except subprocess.TimeoutExpired:
+                break  # running
+            if time.monotonic() > deadline:
+                raise Skip("another Orca of this user kept running (Orca runs once per user)")
+            time.sleep(2)
 
         def heard():
+            # Another checkout's run with `orca --replace` kills every Orca of the user.
+            if orca.poll() is not None:
+                raise Skip(f"Orca ended (status {orca.returncode}) in mid-test: another "
+                           "Orca of this user replaced it")
             with open(spoken, encoding="utf-8", errors="replace") as f:
                 return [line.strip() for line in f if line.strip()]
 
         try:
-            wait_for("Orca to say it is on", heard, timeout=30)
+            wait_for("Orca to say it is on", heard, timeout=60)
         except Failure:
             raise Skip("Orca did not start speaking (see orca.log)") from None
         note(f"Orca is on: {heard()}")
@@ -156,6 +174,8 @@ def scenario(x, program, artifacts):
             said = heard()[before:]
             named = [s for s in said if s.startswith(name + " ")]
             check(len(named) == 1, f"Orca did not say the box's name once: {said}")
+            words = named[0].rstrip(".").split()
+            check(len(set(words)) == len(words), f"Orca said a word twice: {named[0]!r}")
             check(sum(s.startswith(description) for s in said) == 1,
                   f"Orca did not say what the box holds once: {said}")
             note(f"Tab to the box {name}: Orca said {said}")
