@@ -141,6 +141,9 @@ def instances(x, program, artifacts, locale, env):
             b.set_bytes(KEEP)
             a.focus(L.PLAIN_BOX)
             x.key("ctrl+a", "ctrl+c")
+            # The other program pastes only once this one holds the copy; before, the clipboard
+            # may still be its own.
+            wait_for(f"{a.name}'s copy", lambda: x.clipboard(PRIVATE_TARGET) == data)
             b.focus(L.PLAIN_BOX)
             x.key("ctrl+a", "ctrl+v")
             got = b.raw()
@@ -152,6 +155,9 @@ def instances(x, program, artifacts, locale, env):
             b.clear()
             a.focus(L.PLAIN_BOX)
             x.key("ctrl+a")  # offers the selection as the primary selection
+            wait_for(f"{a.name}'s primary selection", lambda: x.run(
+                "xclip", "-o", "-selection", "primary", "-t", PRIVATE_TARGET, check=False,
+                timeout=5) == data)
             bx, by = b.layout.centre(*L.PLAIN_BOX)
             x.run("xdotool", "mousemove", str(round(bx)), str(round(by)), "click", "2")
             got = b.raw()
