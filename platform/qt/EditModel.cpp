@@ -205,8 +205,6 @@ std::optional<EditModel::Change> EditModel::undo() {
     // Room for the opposite step first: making it may move the step that apply() reads.
     m_history.reserve();
     UndoStep redo;
-    // Room first: making it may move the steps, and apply holds on to one of them.
-    m_history.reserve();
     const Change change = apply(m_history.nextUndo(), redo);
     // Redo puts the caret after the bytes it puts back, or at the start of a text set whole.
     redo.caret = redo.anchor =
@@ -233,7 +231,6 @@ std::optional<EditModel::Change> EditModel::redo() {
     if (!m_history.canRedo()) return std::nullopt;
     m_history.reserve();
     UndoStep undo;
-    m_history.reserve();  // before apply holds on to a step, as in undo
     const Change change = apply(m_history.nextRedo(), undo);
     m_history.redone(std::move(undo));
     trim();
