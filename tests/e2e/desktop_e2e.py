@@ -462,11 +462,11 @@ def scenario_accessibility(x, program, artifacts):
         close = find(window, lambda n: n.name == "閉じる")
         check(close is not None, "no accessible named 閉じる (the close box)")
         check(close.getRoleName() == "push button", f"the close box is a {close.getRoleName()}")
-        plain = find(window, lambda n: n.name == "テキスト")
+        plain = find(window, lambda n: n.name == "元の文字列")
         encoded = find(window, lambda n: n.name == "%ほげ形式")
         check(plain is not None and encoded is not None,
-              "the boxes are not named テキスト and %ほげ形式")
-        note(f"close box: push button 閉じる; boxes: {plain.getRoleName()} テキスト, "
+              "the boxes are not named 元の文字列 and %ほげ形式")
+        note(f"close box: push button 閉じる; boxes: {plain.getRoleName()} 元の文字列, "
              f"{encoded.getRoleName()} %ほげ形式")
 
         # The caption icon: the way to the system menu for whoever cannot point at it.

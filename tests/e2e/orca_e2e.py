@@ -7,7 +7,8 @@ Run under dbus-run-session. Speech Dispatcher runs with a configuration of the t
 output module that appends each message to a text file and has espeak-ng write it as a WAV
 file, so nothing needs a sound card. Orca (in Japanese) then follows Tab through the window and
 typing into a box. The program must still be there, Orca must have spoken each box by its name
-and what it holds, once each, and the typed characters. Exits 77 (skipped) where Orca, Speech
+and what it holds, once each (no word twice: a box is not named as Orca names its kind), and the
+typed characters. Exits 77 (skipped) where Orca, Speech
 Dispatcher or espeak-ng is missing or cannot start here, saying why. Orca runs once per user,
 so a run waits for another test run's Orca to end.
 """
@@ -26,11 +27,11 @@ from quorvel_e2e import ConverterDriver  # noqa: E402
 from xsession import Failure, XSession, wait_for  # noqa: E402
 
 SKIP = 77
-PLAIN_NAME = "テキスト"
+PLAIN_NAME = "元の文字列"
 ENCODED_NAME = "%ほげ形式"
 # The boxes' descriptions (resources/ResourceModule.cpp).
-PLAIN_DESCRIPTION = "%ほげ形式にする前の文字列"
-ENCODED_DESCRIPTION = "テキストを %ほげ形式で書いたもの"
+PLAIN_DESCRIPTION = "%ほげ形式にする文字列、または %ほげ形式から戻した文字列"
+ENCODED_DESCRIPTION = "上の文字列を %ほげ形式で書いたもの"
 
 
 class Skip(Exception):
@@ -173,6 +174,8 @@ def scenario(x, program, artifacts):
             said = heard()[before:]
             named = [s for s in said if s.startswith(name + " ")]
             check(len(named) == 1, f"Orca did not say the box's name once: {said}")
+            words = named[0].rstrip(".").split()
+            check(len(set(words)) == len(words), f"Orca said a word twice: {named[0]!r}")
             check(sum(s.startswith(description) for s in said) == 1,
                   f"Orca did not say what the box holds once: {said}")
             note(f"Tab to the box {name}: Orca said {said}")
