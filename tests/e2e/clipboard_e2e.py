@@ -17,7 +17,8 @@ Scenarios:
   close-under-openbox  Alt+F4 while a paste waits for a hung owner, under openbox: the window
                     manager's close request ends the wait, and the window closes.
   drag              a drag from one instance's box into the other's: the bytes arrive as they are
-                    and the first box keeps them (between programs a drag copies).
+                    and the first box keeps them (between programs a drag copies); and another
+                    program's UTF-8 text dropped (drag_source.py) arrives as it sends it.
 
 A box's bytes are set by decoding their percent-hex form in the lower box, and read back through
 the clipboard's application/x-quorvel-bytes target, so that no text conversion stands between
@@ -34,6 +35,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import dialog_layout as L  # noqa: E402
+import drag_source  # noqa: E402
 from codepage_e2e import make_locale  # noqa: E402
 from desktop_e2e import start_openbox  # noqa: E402
 from paste_e2e import Bells  # noqa: E402
@@ -446,6 +448,16 @@ def drag(x, program, artifacts):
         kept = a.raw()
         a.check(kept == data, f"the drag out left {kept!r} in the box it came from")
         print("ok: the box the drag came from kept its bytes", flush=True)
+
+        # Another program's text, dropped: the bytes as it sends them, as a paste takes them.
+        foreign = b"\xEF\xBB\xBFa\xFF\x00"
+        b.clear()
+        asked = drag_source.drop(b.window, bx, by, foreign, Failure)
+        got = b.raw()
+        b.check(got == foreign, f"another program's drop of UTF8_STRING {foreign!r} arrived as "
+                f"{got!r} (the box asked for {asked})")
+        print(f"ok: another program's drop of UTF8_STRING {foreign!r} arrived as it was",
+              flush=True)
     except Failure:
         for instance in (a, b):
             print(f"{instance.name} said:\n{instance.output()}", flush=True)
