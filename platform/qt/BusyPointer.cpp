@@ -12,10 +12,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr auto kDelay = std::chrono::milliseconds(500);
 
-// Only the window's thread runs operations on boxes.
-int g_depth = 0;
-Clock::time_point g_start;
-bool g_shown = false;
+// Only the window's thread opens Scopes; a thread that helps cut a large text polls its own
+// state, which never has one, and so leaves the pointer alone.
+thread_local int g_depth = 0;
+thread_local Clock::time_point g_start;
+thread_local bool g_shown = false;
 
 }  // namespace
 

@@ -28,6 +28,9 @@ class TextCodec;
 
 constexpr qint64 kTargetBytes = 512;
 constexpr qint64 kMaxBytes = 8192;
+// Bytes past a chunk's end that its cutting may read to decide it (no code page's character is
+// longer): a cut of part of a text keeps only the chunks that end this far before what it read.
+constexpr qint64 kCutReadAhead = 8;
 
 // Whether a cut before `after`, which follows `before`, is surely a cluster boundary (for
 // characters that are not single-byte ASCII; kNotText counts as a character of its own).

@@ -12,13 +12,15 @@
 
 #include "platform/qt/BusyPointer.h"
 #include "platform/qt/Chunker.h"
+#include "platform/qt/ParallelCut.h"
+#include "platform/qt/TextCodec.h"
 
 namespace platform {
 
 namespace {
 // Bytes a re-cut never stops within from the end of what it has read, so that every character
-// and every cut it decides on is read whole (no code page's character is longer).
-constexpr qint64 kReadAhead = 8;
+// and every cut it decides on is read whole.
+constexpr qint64 kReadAhead = kCutReadAhead;
 // A large text is copied in and cut a step at a time, each step cut while it is still in the
 // cache rather than read from memory a second time.
 constexpr qint64 kStep = 256 << 10;
@@ -26,6 +28,12 @@ constexpr qint64 kStep = 256 << 10;
 // From this size on another thread copies while this one cuts what is already copied: the
 // copy's page faults and the cut then take their time side by side.
 constexpr qint64 kCopyAside = 4 << 20;
+
+// From this size on a UTF-8 text set as a whole is copied and cut in kParts parts side by side:
+// cutting it is what a decode waits for most, after the codec. Other code pages are cut in one
+// pass: their codecs are not made to be read from several threads.
+constexpr qint64 kInParts = 16 << 20;
+constexpr int kParts = 4;
 
 // An array for length bytes, uninitialised. A large one asks for huge pages, so that filling it
 // costs a five-hundredth of the page faults.
@@ -104,9 +112,15 @@ void TextDocument::setBytes(const QByteArray& bytes) { rebuild(bytes); }
 void TextDocument::setBytes(QByteArrayView bytes) {
     QByteArray copy = Uninitialised(bytes.size());
     std::vector<StoredChunk> chunks;
-    chunks.reserve(static_cast<std::size_t>(bytes.size() / kTargetBytes + 2));
-    CopyAndCut(copy.data(), 0, bytes.data(), bytes.size(), 0, /*atTextEnd=*/true, chunks,
-               *m_codec, *m_metrics);
+    if (bytes.size() >= kInParts && m_codec == &Utf8Codec()) {
+        chunks = CopyAndCutInParts(copy.data(), bytes.data(), bytes.size(),
+                                   PartStarts(bytes.data(), bytes.size(), kParts), *m_codec,
+                                   *m_metrics);
+    } else {
+        chunks.reserve(static_cast<std::size_t>(bytes.size() / kTargetBytes + 2));
+        CopyAndCut(copy.data(), 0, bytes.data(), bytes.size(), 0, /*atTextEnd=*/true, chunks,
+                   *m_codec, *m_metrics);
+    }
     m_index.replace(0, m_index.storedChunkCount(), std::move(chunks), copy, 0);
 }
 

@@ -18,6 +18,7 @@
 #include "platform/qt/Chunker.h"
 #include "platform/qt/EditBox.h"
 #include "platform/qt/IconvCodec.h"
+#include "platform/qt/ParallelCut.h"
 #include "platform/qt/TextCodec.h"
 #include "platform/qt/TextDocument.h"
 
@@ -554,6 +555,122 @@ TEST(TextDocument, ATextCutAsItIsCopiedIsCutAsInOnePass) {
             ASSERT_EQ(a.inner, b.inner);
         }
     }
+}
+
+// Chunks compared field by field, so that a failure names the first that differs.
+void ExpectSameChunks(const std::vector<platform::StoredChunk>& want,
+                      const std::vector<platform::StoredChunk>& got) {
+    ASSERT_EQ(got.size(), want.size());
+    qint64 at = 0;
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        const platform::StoredChunk& a = want[i];
+        const platform::StoredChunk& b = got[i];
+        ASSERT_EQ(a.bytes, b.bytes) << "chunk " << i << " at byte " << at;
+        ASSERT_EQ(a.eols, b.eols) << "chunk " << i;
+        ASSERT_EQ(a.lastEol, b.lastEol) << "chunk " << i;
+        ASSERT_EQ(a.head, b.head) << "chunk " << i;
+        ASSERT_EQ(a.tail, b.tail) << "chunk " << i;
+        ASSERT_EQ(a.inner, b.inner) << "chunk " << i;
+        ASSERT_EQ(a.innerSum, b.innerSum) << "chunk " << i;
+        at += a.bytes;
+    }
+}
+
+QByteArray Repeated(const QByteArray& piece, qsizetype times) {
+    QByteArray out;
+    out.reserve(piece.size() * times);
+    for (qsizetype i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
+// A text cut in parts side by side is cut exactly as in one pass wherever its seams fall: inside
+// a character, between CR and LF, after a short line, on a cut of the one pass and either side of
+// it, a few bytes before the end. Some texts make the parts' cuts meet at once (one line of
+// ASCII), some never (lines in step with the chunk size, one cluster longer than a chunk), so
+// that the seam is cut again across the whole part.
+TEST(ParallelCut, GivesTheChunksOfOnePassWhereverTheSeamsFall) {
+    const platform::BoxMetrics metrics(QApplication::font());
+    const platform::TextCodec& utf8 = platform::Utf8Codec();
+    struct Case {
+        const char* name;
+        QByteArray text;
+    };
+    const Case cases[] = {
+        {"mixed", MixedText(700'000)},
+        {"ten-byte lines", Repeated("123456789\n", 70'000)},
+        {"CR LF lines", Repeated("ab\r\n", 150'000) + "\r"},
+        {"one line of escapes", Repeated("%E3%81%82", 80'000)},
+        {"kana and tabs", Repeated("\xE3\x81\x82\t\xE6\x97\xA5 ", 60'000) + "\n\n"},
+        {"one long cluster", "e" + Repeated("\xCC\x81", 150'000) + "\n"},
+        {"not text", Repeated("\xE3\x81\xFF\x81\x82\xF0\x9F", 50'000)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray& text = c.text;
+        const qint64 size = text.size();
+        const std::vector<platform::StoredChunk> once =
+            platform::CutChunks(text.constData(), size, /*atTextEnd=*/true, utf8, metrics);
+        auto firstFrom = [&](qint64 from, auto wanted) {
+            for (qint64 i = std::max<qint64>(from, 1); i < size; ++i)
+                if (wanted(i)) return i;
+            return qint64{-1};
+        };
+        std::vector<qint64> seams = {1, size - 1, size - 5, size - platform::kPartOverlap / 2};
+        seams.push_back(firstFrom(size / 3, [&](qint64 i) {
+            return (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80;
+        }));
+        seams.push_back(firstFrom(size / 4, [&](qint64 i) {
+            return text[i] == '\n' && text[i - 1] == '\r';
+        }));
+        seams.push_back(firstFrom(size / 5, [&](qint64 i) { return text[i - 1] == '\n'; }));
+        qint64 cut = 0;
+        for (std::size_t i = 0; i < once.size() / 2; ++i) cut += once[i].bytes;
+        seams.insert(seams.end(), {cut - 1, cut, cut + 1});
+        std::erase_if(seams, [&](qint64 s) { return s < 1 || s >= size; });
+        std::sort(seams.begin(), seams.end());
+        seams.erase(std::unique(seams.begin(), seams.end()), seams.end());
+
+        std::vector<std::vector<qint64>> partings = {platform::PartStarts(text.constData(), size, 4)};
+        for (const qint64 s : seams) partings.push_back({0, s});
+        partings.push_back(seams);
+        partings.back().insert(partings.back().begin(), 0);
+        for (const std::vector<qint64>& starts : partings) {
+            SCOPED_TRACE(::testing::PrintToString(starts));
+            QByteArray into(size, '\0');
+            const std::vector<platform::StoredChunk> parts = platform::CopyAndCutInParts(
+                into.data(), text.constData(), size, starts, utf8, metrics);
+            ASSERT_TRUE(into == text);
+            ExpectSameChunks(once, parts);
+        }
+    }
+}
+
+// The parts PartStarts chooses start at a character, never between CR and LF.
+TEST(ParallelCut, PartsStartAtACharacter) {
+    const QByteArray text = Repeated("\r\n\xE3\x81\x82", 100'000);
+    const std::vector<qint64> starts = platform::PartStarts(text.constData(), text.size(), 7);
+    ASSERT_EQ(starts.size(), 7u);
+    EXPECT_EQ(starts.front(), 0);
+    for (std::size_t i = 1; i < starts.size(); ++i) {
+        EXPECT_GT(starts[i], starts[i - 1]);
+        EXPECT_NE(static_cast<unsigned char>(text[starts[i]]) & 0xC0, 0x80) << starts[i];
+        EXPECT_FALSE(text[starts[i]] == '\n' && text[starts[i] - 1] == '\r') << starts[i];
+    }
+}
+
+// A large text set as a whole goes through the parts: its chunks are those of one pass.
+TEST(TextDocument, ALargeTextSetAsAWholeIsCutAsInOnePass) {
+    const platform::BoxMetrics metrics(QApplication::font());
+    const QByteArray text = MixedText(17'000'000) + "\n";
+    platform::TextDocument copied(&platform::Utf8Codec(), &metrics);
+    copied.setBytes(QByteArrayView(text));
+    ASSERT_TRUE(copied.holds(text));
+    const std::vector<platform::StoredChunk> once = platform::CutChunks(
+        text.constData(), text.size(), /*atTextEnd=*/true, platform::Utf8Codec(), metrics);
+    std::vector<platform::StoredChunk> stored;
+    for (qint64 i = 0; i < copied.index().storedChunkCount(); ++i)
+        stored.push_back(copied.index().stored(i));
+    ExpectSameChunks(once, stored);
 }
 
 // A large text's copy and comparison are shared among threads: every byte still counts.
