@@ -11,11 +11,13 @@ and what it holds, once each, and the typed characters. Exits 77 (skipped) where
 Dispatcher or espeak-ng is missing or cannot start here, saying why.
 """
 
+import fcntl
 import os
 import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 
 sys.dont_write_bytecode = True
@@ -65,6 +67,40 @@ DefaultLanguage "ja"
 """
 
 
+def take_orca_turn(timeout):
+    """Waits until no other Orca of this user runs; the lock it then holds, on a descriptor.
+
+    Orca runs once per user: a second one will not start, and one started with --replace kills
+    every other, which would be another run of this test (a second suite on the machine) or the
+    screen reader of whoever runs the tests. Runs of this test take turns on a lock of the user's;
+    an Orca that is none of theirs is waited for, and if it stays the test is skipped.
+    """
+    path = os.path.join(tempfile.gettempdir(), f"quorvel-orca-{os.getuid()}.lock")
+    lock = os.open(path, os.O_RDWR | os.O_CREAT | os.O_NOFOLLOW, 0o600)
+
+    def locked():
+        try:
+            fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            return True
+        except BlockingIOError:
+            return False
+
+    def others():
+        found = subprocess.run(["pgrep", "-u", str(os.getuid()), "-x", "orca"],
+                               capture_output=True, text=True)
+        return found.stdout.split()
+
+    try:
+        wait_for("the other runs of the Orca test to end", locked, timeout=timeout)
+        wait_for("other Orcas of this user to end", lambda: not others(), timeout=timeout)
+    except Failure:
+        os.close(lock)
+        pids = others()
+        raise Skip(f"another Orca of this user runs (pid {', '.join(pids)}), and the test does "
+                   "not replace it" if pids else "another run of the Orca test held on") from None
+    return lock
+
+
 def stop(proc):
     if proc and proc.poll() is None:
         proc.send_signal(signal.SIGINT)
@@ -106,6 +142,7 @@ def scenario(x, program, artifacts):
     x.env = env
     speechd = orca = None
     d = None
+    turn = take_orca_turn(timeout=120)
     try:
         log = open(os.path.join(artifacts, "speechd.log"), "wb")
         speechd = subprocess.Popen(
@@ -126,7 +163,7 @@ def scenario(x, program, artifacts):
 
         debug = os.path.join(artifacts, "orca-debug.txt")
         log = open(os.path.join(artifacts, "orca.log"), "wb")
-        orca = subprocess.Popen(["orca", "--replace", "--debug-file", debug], env=env,
+        orca = subprocess.Popen(["orca", "--debug-file", debug], env=env,
                                 stdout=log, stderr=subprocess.STDOUT)
         log.close()
 
@@ -175,6 +212,7 @@ def scenario(x, program, artifacts):
             stop(d.proc)
         stop(orca)
         stop(speechd)
+        os.close(turn)  # the next run's turn
 
 
 def main():
