@@ -20,9 +20,10 @@ namespace {
 
 constexpr StringResource kStrings[] = {
     {IDS_ABOUTBOX, "ﾊﾞｰｼﾞｮﾝ情報(Quorvel) (&A)..."},
-    // A box's string is what a screen reader says of it, a line feed, then its name.
-    {IDS_ENCODED, "テキストを %ほげ形式で書いたもの\n%ほげ形式"},
-    {IDS_PLAIN, "%ほげ形式にする前の文字列\nテキスト"},
+    // A box's string is what a screen reader says of it, a line feed, then its name. The name is
+    // never a word the screen reader says for the box's kind: Orca calls an edit box テキスト.
+    {IDS_ENCODED, "上の文字列を %ほげ形式で書いたもの\n%ほげ形式"},
+    {IDS_PLAIN, "%ほげ形式にする文字列、または %ほげ形式から戻した文字列\n元の文字列"},
     {AFX_IDS_APP_TITLE, "Quorvel"},
     {AFX_IDS_SYSTEM_MENU, "ウィンドウ メニュー"},
 };

@@ -1,8 +1,10 @@
 #include "platform/qt/ChunkIndex.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <iterator>
+#include <thread>
 
 #include "platform/qt/BusyPointer.h"
 
@@ -549,9 +551,58 @@ const char* ChunkIndex::span(qint64 pos, qint64 length, QByteArray& scratch) con
     return scratch.constData();
 }
 
+namespace {
+
+// A run of bytes to copy or compare: from a block, to (or against) the caller's array.
+struct Run {
+    const char* block;
+    const char* other;
+    std::size_t bytes;
+};
+
+// From this many bytes on, a whole-text copy or comparison is shared among a few threads: one
+// alone cannot draw all the memory bandwidth there is.
+constexpr qint64 kSpread = 32 << 20;
+constexpr std::size_t kThreads = 4;
+
+// Runs work over runs, in kThreads shares of about equal bytes when they are many; this thread
+// takes the first share and keeps the busy pointer up to date. work(run) gives false to stop.
+template <typename Work>
+bool Spread(const std::vector<Run>& runs, qint64 bytes, Work work) {
+    auto share = [&](std::size_t from, std::size_t to, bool here, std::atomic<bool>& stop) {
+        for (std::size_t i = from; i < to && !stop.load(std::memory_order_relaxed); ++i) {
+            if (!work(runs[i])) stop.store(true, std::memory_order_relaxed);
+            if (here) BusyPointer::Poll();
+        }
+    };
+    std::atomic<bool> stop{false};
+    if (bytes < kSpread || runs.size() < kThreads) {
+        share(0, runs.size(), true, stop);
+        return !stop.load();
+    }
+    std::vector<std::size_t> cuts = {0};
+    qint64 sum = 0;
+    for (std::size_t i = 0; i < runs.size() && cuts.size() < kThreads; ++i) {
+        sum += static_cast<qint64>(runs[i].bytes);
+        if (sum * static_cast<qint64>(kThreads) >= bytes * static_cast<qint64>(cuts.size()))
+            cuts.push_back(i + 1);
+    }
+    cuts.push_back(runs.size());
+    {
+        std::vector<std::jthread> others;
+        for (std::size_t t = 1; t + 1 < cuts.size(); ++t)
+            others.emplace_back([&, t] { share(cuts[t], cuts[t + 1], false, stop); });
+        share(cuts[0], cuts[1], true, stop);
+    }
+    return !stop.load();
+}
+
+}  // namespace
+
 qint64 ChunkIndex::copyTo(qint64 pos, qint64 length, char* into) const {
     pos = std::clamp<qint64>(pos, 0, m_bytes);
     length = std::clamp<qint64>(length, 0, m_bytes - pos);
+    std::vector<Run> runs;
     qint64 start = 0, done = 0;
     for (const Block& b : m_blocks) {
         if (done == length) break;
@@ -559,26 +610,30 @@ qint64 ChunkIndex::copyTo(qint64 pos, qint64 length, char* into) const {
         if (pos + done < end) {
             const qint64 from = pos + done - start;
             const qint64 n = std::min(length - done, b.bytes - from);
-            std::memcpy(into + done, b.data() + from, static_cast<std::size_t>(n));
+            runs.push_back({b.data() + from, into + done, static_cast<std::size_t>(n)});
             done += n;
-            BusyPointer::Poll();
         }
         start = end;
     }
+    Spread(runs, done, [](const Run& r) {
+        std::memcpy(const_cast<char*>(r.other), r.block, r.bytes);
+        return true;
+    });
     return done;
 }
 
 bool ChunkIndex::equals(QByteArrayView bytes) const {
     if (bytes.size() != m_bytes) return false;
+    std::vector<Run> runs;
     qint64 start = 0;
     for (const Block& b : m_blocks) {
-        if (b.bytes > 0 && std::memcmp(b.data(), bytes.constData() + start,
-                                       static_cast<std::size_t>(b.bytes)) != 0)
-            return false;
+        if (b.bytes > 0)
+            runs.push_back({b.data(), bytes.constData() + start, static_cast<std::size_t>(b.bytes)});
         start += b.bytes;
-        BusyPointer::Poll();
     }
-    return true;
+    return Spread(runs, m_bytes, [](const Run& r) {
+        return std::memcmp(r.block, r.other, r.bytes) == 0;
+    });
 }
 
 }  // namespace platform

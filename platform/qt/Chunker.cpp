@@ -248,6 +248,66 @@ std::vector<StoredChunk> Cut(const char* p, qint64 length, bool atTextEnd, Next 
         const bool ascii = c.ch < 0x80 && c.length <= 2;
         return (ascii && prevAscii) || NeverJoins(prev, c.ch);
     };
+    // UTF-8 from p up to where a cut may be due, LF line ends included: each byte adds its
+    // estimate. A cut may be due at the chunk's target size when the chunk has no line end yet;
+    // after one, only at a line end past it, or once the line itself is long, or at the most
+    // bytes a chunk holds. Gives where it stopped, always a character start (p: nothing to do).
+    [[maybe_unused]] auto Utf8Run = [&](const char* from, const char* stop, const char* sync) {
+        const qint32* const bytes = metrics.utf8ByteAdvances64();
+        qint64 lx = x, run2 = 0;
+        bool eolLast = false;
+        auto limitNow = [&](const char* lineFrom) {
+            const char* limit = open.eols == 0
+                                    ? start + kTargetBytes
+                                    : std::min(start + kMaxBytes, lineFrom + kTargetBytes);
+            return std::min({limit, stop, sync});
+        };
+        if (lineStart && from - start >= kTargetBytes) return from;  // a cut is due here
+        const char* q = from;
+        const char* limit = limitNow(lineBegin);
+        while (q < limit) {
+            std::uint64_t w;
+            if (limit - q >= 8 && (std::memcpy(&w, q, sizeof w), NoControlWord(w))) {
+                const auto* u = reinterpret_cast<const unsigned char*>(q);
+                lx += bytes[u[0]] + bytes[u[2]] + bytes[u[4]] + bytes[u[6]];
+                run2 += bytes[u[1]] + bytes[u[3]] + bytes[u[5]] + bytes[u[7]];
+                q += 8;
+                eolLast = false;
+                continue;
+            }
+            const auto b = static_cast<unsigned char>(*q);
+            if (b == '\n') {
+                lx += run2;
+                run2 = 0;
+                if (open.eols == 0) {
+                    open.head = Pixels(lx);
+                } else {
+                    open.inner = std::max(open.inner, Pixels(lx));
+                    innerSum += lx;
+                }
+                ++open.eols;
+                lx = 0;
+                eolLast = true;
+                lineBegin = ++q;
+                if (q - start >= kTargetBytes) break;  // a cut is due here
+                limit = limitNow(lineBegin);
+                continue;
+            }
+            if (b < 0x20 || b == 0x7F) break;
+            lx += bytes[b];
+            ++q;
+            eolLast = false;
+        }
+        if (q == from) return from;
+        // Not inside a character: its last bytes count nothing.
+        const char* at = eolLast ? q : Utf8CharacterStart(q, lineBegin, end);
+        x = lx + run2;
+        lineStart = eolLast;
+        open.lastEol = eolLast ? 1 : 0;
+        prev = eolLast ? TextCodec::kNotText : kUnknownPrev;
+        prevAscii = false;
+        return at;
+    };
 
     while (p < end) {
         if (sync != syncEnd) {
@@ -264,15 +324,22 @@ std::vector<StoredChunk> Cut(const char* p, qint64 length, bool atTextEnd, Next 
         // Up to the chunk's target size (or the next place a re-cut may stop) no cut is decided:
         // printable ASCII (all an encoded form is) and, in UTF-8, everything but control
         // characters only add their widths.
-        const char* plain = std::min(end, start + kTargetBytes);
-        if (sync != syncEnd) plain = std::min(plain, begin + *sync);
-        if (p < plain) {
-            const char* const from = p;
-            p = Plain<Next>(p, plain, end, x, prev, prevAscii, metrics);
-            if (p > from) {
-                lineStart = false;
-                open.lastEol = 0;
+        if constexpr (std::is_same_v<Next, Utf8Reading>) {
+            if (const char* q = Utf8Run(p, end, sync != syncEnd ? begin + *sync : end); q > p) {
+                p = q;
                 continue;
+            }
+        } else {
+            const char* plain = std::min(end, start + kTargetBytes);
+            if (sync != syncEnd) plain = std::min(plain, begin + *sync);
+            if (p < plain) {
+                const char* const from = p;
+                p = Plain<Next>(p, plain, end, x, prev, prevAscii, metrics);
+                if (p > from) {
+                    lineStart = false;
+                    open.lastEol = 0;
+                    continue;
+                }
             }
         }
         const TextCodec::Char c = decode(p);

@@ -21,6 +21,12 @@ DevicePixels::DevicePixels(const QPainter& painter, const QRectF& rect) {
     const int right = static_cast<int>(std::floor(m_device.right() + kDust));  // exclusive
     const int bottom = static_cast<int>(std::floor(m_device.bottom() + kDust));
     m_inner = QRect(left, top, std::max(0, right - left), std::max(0, bottom - top));
+    const int outerLeft = static_cast<int>(std::floor(m_device.left() + kDust));
+    const int outerTop = static_cast<int>(std::floor(m_device.top() + kDust));
+    const int outerRight = static_cast<int>(std::ceil(m_device.right() - kDust));
+    const int outerBottom = static_cast<int>(std::ceil(m_device.bottom() - kDust));
+    m_outer = QRect(outerLeft, outerTop, std::max(0, outerRight - outerLeft),
+                    std::max(0, outerBottom - outerTop));
     const double ratio = std::abs(toDevice.m11());
     m_line = std::max(1, static_cast<int>(std::floor(ratio + kDust)));
 }
@@ -43,15 +49,11 @@ void DevicePixels::frame(QPainter& painter, const QColor& colour) const {
 }
 
 void DevicePixels::fillOutside(QPainter& painter, const QColor& colour) const {
-    const int left = static_cast<int>(std::floor(m_device.left() + kDust));
-    const int top = static_cast<int>(std::floor(m_device.top() + kDust));
-    const int right = static_cast<int>(std::ceil(m_device.right() - kDust));
-    const int bottom = static_cast<int>(std::ceil(m_device.bottom() - kDust));
-    const QRect r = m_inner;
-    fill(painter, QRect(left, top, right - left, r.top() - top), colour);
-    fill(painter, QRect(left, r.bottom() + 1, right - left, bottom - r.bottom() - 1), colour);
-    fill(painter, QRect(left, top, r.left() - left, bottom - top), colour);
-    fill(painter, QRect(r.right() + 1, top, right - r.right() - 1, bottom - top), colour);
+    const QRect o = m_outer, r = m_inner;
+    fill(painter, QRect(o.left(), o.top(), o.width(), r.top() - o.top()), colour);
+    fill(painter, QRect(o.left(), r.bottom() + 1, o.width(), o.bottom() - r.bottom()), colour);
+    fill(painter, QRect(o.left(), o.top(), r.left() - o.left(), o.height()), colour);
+    fill(painter, QRect(r.right() + 1, o.top(), o.right() - r.right(), o.height()), colour);
 }
 
 }  // namespace platform

@@ -22,6 +22,8 @@ public:
 
     // The device pixels whose every part lies inside the rectangle.
     QRect inner() const { return m_inner; }
+    // The device pixels the rectangle touches at all.
+    QRect outer() const { return m_outer; }
     // A line's width in device pixels: one at ratios below 2, then the ratio's whole part.
     int line() const { return m_line; }
     // Fills exactly the device pixels of `pixels`.
@@ -36,6 +38,7 @@ private:
     QTransform m_toLogical;
     QRectF m_device;
     QRect m_inner;
+    QRect m_outer;
     int m_line;
 };
 

@@ -14,7 +14,6 @@
 #include <QMouseEvent>
 #include <QPaintEngine>
 #include <QPainter>
-#include <QPainterPath>
 #include <QShortcut>
 #include <QStyleHints>
 #include <QWindow>

@@ -18,6 +18,7 @@
 #include <climits>
 #include <cmath>
 
+#include "platform/qt/BoxFrame.h"
 #include "platform/qt/BoxMetrics.h"
 #include "platform/qt/BusyPointer.h"
 #include "platform/qt/ChunkLayout.h"
@@ -112,6 +113,7 @@ EditBox::EditBox(QWidget* parent)
       m_codec(&Utf8Codec()),
       m_metrics(std::make_unique<BoxMetrics>(font())),
       m_model(std::make_unique<EditModel>(m_codec, m_metrics.get())) {
+    InstallBoxFrame(*this);
     InstallEditBoxAccessibility();
     TrackInputTime();
     setAttribute(Qt::WA_InputMethodEnabled);
@@ -1278,11 +1280,6 @@ void EditBox::paintEvent(QPaintEvent*) {
         const double x = xInLine(m_dropPos) - m_scrollX + kMargin;
         const double y = (doc().lineOf(m_dropPos) - top) * lineHeight + kMargin;
         painter.fillRect(QRectF(x, y, 1, lineHeight), ink);
-    }
-    if (hasFocus()) {
-        // The focus shows on the box itself, whatever the style draws around it.
-        painter.setPen(QPen(pal.color(QPalette::Active, QPalette::Highlight), 1));
-        painter.drawRect(viewport()->rect().adjusted(0, 0, -1, -1));
     }
     if (m_widthsChanged)
         QMetaObject::invokeMethod(

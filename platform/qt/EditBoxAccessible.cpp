@@ -31,7 +31,36 @@ constexpr qint64 kLongestChar = 8;
 
 AccessibleListener g_listener = nullptr;
 
+// Units read on either side of an offset to find the character, word, sentence or line there.
+constexpr int kBoundarySlice = 4 << 10;
+
 int ToInt(qint64 v) { return static_cast<int>(std::clamp<qint64>(v, 0, INT_MAX)); }
+
+// A piece of the reading, for Qt's own rules of where characters, words, sentences and lines
+// begin and end: they then read a few kilobytes, not the whole text, for each question.
+class Slice : public QAccessibleTextInterface {
+public:
+    explicit Slice(QString text) : m_text(std::move(text)) {}
+    void selection(int, int* start, int* end) const override { *start = *end = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QString text(int start, int end) const override { return m_text.mid(start, end - start); }
+    int characterCount() const override { return static_cast<int>(m_text.size()); }
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int offset, int* start, int* end) const override {
+        *start = *end = offset;
+        return {};
+    }
+
+private:
+    QString m_text;
+};
 
 class Accessible : public QAccessibleWidget,
                    public QAccessibleTextInterface,
@@ -110,6 +139,18 @@ public:
         if (pos < w.from || pos > w.to) return -1;
         return ToInt(unitOf(pos));
     }
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* start,
+                         int* end) const override {
+        return aroundOffset(offset, type, start, end, &QAccessibleTextInterface::textAtOffset);
+    }
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int* start,
+                             int* end) const override {
+        return aroundOffset(offset, type, start, end, &QAccessibleTextInterface::textBeforeOffset);
+    }
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int* start,
+                            int* end) const override {
+        return aroundOffset(offset, type, start, end, &QAccessibleTextInterface::textAfterOffset);
+    }
     void scrollToSubstring(int start, int) override { setCursorPosition(start); }
     QString attributes(int offset, int* start, int* end) const override {
         // One run without attributes over the whole text.
@@ -130,6 +171,27 @@ public:
         ReadPoint to = pointAt(std::max(start, end));
         if (to.units < std::max(start, end)) to = stepOver(to);
         box()->replaceRange(from, to.bytes, *bytes);
+    }
+
+    // Asks Qt's rules about the slice of the reading around offset (the whole shown text for
+    // paragraphs and for all of it); a line longer than the slice is the slice's part of it.
+    using Around = QString (QAccessibleTextInterface::*)(int, QAccessible::TextBoundaryType, int*,
+                                                         int*) const;
+    QString aroundOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end,
+                         Around ask) const {
+        if (offset == -2) offset = cursorPosition();  // Qt's way of asking about the caret
+        const int count = characterCount();
+        const bool local = type == QAccessible::CharBoundary ||
+                           type == QAccessible::WordBoundary ||
+                           type == QAccessible::SentenceBoundary ||
+                           type == QAccessible::LineBoundary;
+        const int from = local ? std::max(0, offset - kBoundarySlice) : 0;
+        const int to = local ? std::min(count, std::max(offset, 0) + kBoundarySlice) : count;
+        const Slice slice(text(from, to));
+        const QString found = (slice.*ask)(offset - from, type, start, end);
+        if (*start >= 0) *start += from;
+        if (*end >= 0) *end += from;
+        return found;
     }
 
     // --- What the box tells ---

@@ -372,3 +372,68 @@ TEST_F(ScreenReader, OffsetsAfterEditsAreThoseOfTheSameBytesReadAfresh) {
 }
 
 }  // namespace
+
+namespace {
+
+// The text of one box as a plain string, for Qt's own answers over the whole of it.
+class Whole : public QAccessibleTextInterface {
+public:
+    explicit Whole(QString text) : m_text(std::move(text)) {}
+    void selection(int, int* s, int* e) const override { *s = *e = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QString text(int s, int e) const override { return m_text.mid(s, e - s); }
+    int characterCount() const override { return int(m_text.size()); }
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int o, int* s, int* e) const override {
+        *s = *e = o;
+        return {};
+    }
+
+private:
+    QString m_text;
+};
+
+// Characters, words, sentences and lines are found in a slice around the offset, as Qt finds them
+// in the whole text; a line longer than the slice is the slice's part of it.
+TEST_F(ScreenReader, BoundariesAreQtsOwnFoundNearTheOffset) {
+    QByteArray lines;
+    for (int i = 0; lines.size() < 30'000; ++i)
+        lines += "Line " + QByteArray::number(i) + " has words. And a second sentence\n";
+    Start(lines, 0);
+    QAccessibleTextInterface* t = text();
+    const Whole whole(t->text(0, -1));
+    using Ask = QString (QAccessibleTextInterface::*)(int, QAccessible::TextBoundaryType, int*,
+                                                      int*) const;
+    const Ask asks[] = {&QAccessibleTextInterface::textAtOffset,
+                        &QAccessibleTextInterface::textBeforeOffset,
+                        &QAccessibleTextInterface::textAfterOffset};
+    const QAccessible::TextBoundaryType types[] = {
+        QAccessible::CharBoundary, QAccessible::WordBoundary, QAccessible::SentenceBoundary,
+        QAccessible::LineBoundary};
+    for (const Ask ask : asks)
+        for (const QAccessible::TextBoundaryType type : types)
+            for (const int offset : {0, 1, 7, 12'345, 20'000, whole.characterCount() - 1}) {
+                int s1 = 0, e1 = 0, s2 = 0, e2 = 0;
+                const QString got = (t->*ask)(offset, type, &s1, &e1);
+                const QString want = (whole.*ask)(offset, type, &s2, &e2);
+                EXPECT_EQ(got, want) << "type " << type << " at " << offset;
+                EXPECT_EQ(std::make_pair(s1, e1), std::make_pair(s2, e2))
+                    << "type " << type << " at " << offset;
+            }
+
+    Start(QByteArray(500'000, 'x'), 250'000);
+    int start = 0, end = 0;
+    const QString line = t->textAtOffset(-2, QAccessible::LineBoundary, &start, &end);
+    EXPECT_LE(line.size(), 8192) << "a line as long as the text is read in a slice";
+    EXPECT_LE(start, 250'000);
+    EXPECT_GT(end, 250'000);
+}
+
+}  // namespace

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 
 #include <algorithm>
 #include <random>
@@ -264,5 +266,72 @@ INSTANTIATE_TEST_SUITE_P(
                       WordCase{"KanjiInShiftJis", platform::ShiftJisCodec, "\x8A\xBF", 350},
                       WordCase{"KanaInEucJp", platform::EucJpCodec, "\xA4\xA2", 350}),
     [](const ::testing::TestParamInfo<WordCase>& info) { return std::string(info.param.name); });
+
+// --- An edit on a border ------------------------------------------------------------------------
+
+struct JoinCase {
+    const char* name;
+    const platform::TextCodec& (*codec)();
+    QByteArray before;    // the chunk before the border: its last character waits for more
+    QByteArray after;     // from the border on
+    QByteArray inserted;  // put in at the border, it makes one character or cluster with it
+    qint64 back;          // where that character or cluster starts, in bytes before the border
+    qint64 joined;        // its bytes
+};
+
+void PrintTo(const JoinCase& c, std::ostream* os) { *os << c.name; }
+
+class EditOnABorder : public ::testing::TestWithParam<JoinCase> {};
+
+// What goes in at a chunk's start joins the end of the chunk before it, which the edit must cut
+// again: the caret steps over the joined character whole, as in the same bytes set at once.
+TEST_P(EditOnABorder, JoinsTheCharacterBeforeIt) {
+    const JoinCase& c = GetParam();
+    const qint64 border = c.before.size();
+    Bordered t(c.codec(), c.before + c.after);
+    ASSERT_TRUE(std::binary_search(t.borders().chunks.begin(), t.borders().chunks.end(), border))
+        << "the text is not cut where the case needs it";
+    EditBox& box = t.box();
+    auto* data = new QMimeData;
+    data->setData(QString::fromLatin1(EditBox::kBytesMimeType), c.inserted);
+    QApplication::clipboard()->setMimeData(data);
+    box.setSelection(border, border);
+    box.paste();
+    ASSERT_EQ(box.bytes(), c.before + c.inserted + c.after);
+    const qint64 start = border - c.back, end = start + c.joined;
+    EXPECT_EQ(Keys(box, start, start, {{Qt::Key_Right, {}}}).caret, end);
+    EXPECT_EQ(Keys(box, end, end, {{Qt::Key_Left, {}}}).caret, start);
+    EditBox once;
+    once.setCodec(c.codec());
+    once.setBytes(box.bytes());
+    EXPECT_EQ(probe::RightStops(box, 0, box.bytes().size()),
+              probe::RightStops(once, 0, once.bytes().size()))
+        << "the edited box reads as the same bytes set at once";
+}
+
+// Cut at 512 bytes: between two letters, after a byte that starts no character (a lone lead
+// byte, then a space, which no code page here continues a character with), or between two
+// pictographs, which a joiner put between them makes one cluster: a re-cut must not stop where
+// the new reading meets the old cut there, which is now inside a cluster (with chunks enough after
+// it for the re-cut to stop anywhere before the text's end).
+const QByteArray kLetters = QByteArray(512, 'a');
+const QByteArray kLetters511 = QByteArray(511, 'a');
+const QByteArray kMan = "\xF0\x9F\x91\xA8", kWoman = "\xF0\x9F\x91\xA9", kJoiner = "\xE2\x80\x8D";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EditOnABorder,
+    ::testing::Values(
+        JoinCase{"CombiningMarkInUtf8", platform::Utf8Codec, kLetters, " tail", "\xCC\x81", 1, 3},
+        JoinCase{"TrailBytesInUtf8", platform::Utf8Codec, kLetters511 + "\xE3", " tail", "\x81\x82",
+                 1, 3},
+        JoinCase{"TrailByteInShiftJis", platform::ShiftJisCodec, kLetters511 + "\x82", " tail",
+                 "\xA0", 1, 2},
+        JoinCase{"TrailByteInEucJp", platform::EucJpCodec, kLetters511 + "\xA4", " tail", "\xA2", 1,
+                 2},
+        JoinCase{"ThirdByteInEucJp", platform::EucJpCodec, kLetters511 + "\x8F", " tail",
+                 "\xB0\xA1", 1, 3},
+        JoinCase{"JoinerBetweenPictographsInUtf8", platform::Utf8Codec, QByteArray(508, 'a') + kMan,
+                 kWoman + QByteArray(2000, 'b'), kJoiner, 4, 11}),
+    [](const ::testing::TestParamInfo<JoinCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

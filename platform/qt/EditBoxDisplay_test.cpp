@@ -132,12 +132,16 @@ double MarkContrast(const QImage& img, const QRect& rect, QColor around) {
     return most;
 }
 
+// Also in the desktop's own palette: run under Xvfb with GTK's dark theme, this is the one the
+// desktop really hands over (see EditBoxX11.MarksUnderTheGtkDarkTheme).
 TEST_F(Shown, MarksReadOnTheSelectionInLightAndDarkPalettes) {
     box.setBoxFont(QFont("IPAGothic", 9));
-    for (const bool dark : {false, true}) {
-        box.setPalette(BoxPalette(dark));
+    const std::pair<const char*, QPalette> palettes[] = {
+        {"light", BoxPalette(false)}, {"dark", BoxPalette(true)}, {"desktop's", QApplication::palette()}};
+    for (const auto& [name, palette] : palettes) {
+        box.setPalette(palette);
         for (const bool selected : {false, true}) {
-            SCOPED_TRACE(std::string(dark ? "dark" : "light") + (selected ? " selected" : ""));
+            SCOPED_TRACE(std::string(name) + (selected ? " selected" : ""));
             // NUL, then a byte that is no UTF-8: the two kinds of mark, a space apart.
             box.setBytes(QByteArray("\0 \xE3", 3));
             if (selected)
@@ -165,8 +169,11 @@ TEST_F(Shown, MarksReadOnTheSelectionInLightAndDarkPalettes) {
             ASSERT_EQ(faces.size(), 2u);
             const double nul = MarkContrast(shot, faces[0], around);
             const double xe3 = MarkContrast(shot, faces[1], around);
-            std::printf("%s%s: NUL %.1f:1, xE3 %.1f:1\n", dark ? "dark" : "light",
-                        selected ? " selected" : "", nul, xe3);
+            std::printf("%s%s (base %s, selection %s on %s): NUL %.1f:1, xE3 %.1f:1\n", name,
+                        selected ? " selected" : "",
+                        qPrintable(palette.color(QPalette::Base).name()),
+                        qPrintable(palette.color(QPalette::HighlightedText).name()),
+                        qPrintable(palette.color(QPalette::Highlight).name()), nul, xe3);
             EXPECT_GE(nul, 4.5);
             EXPECT_GE(xe3, 4.5);
         }

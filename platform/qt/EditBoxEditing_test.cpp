@@ -610,14 +610,14 @@ TEST_F(Box, CaretBlinksAndFocusShows) {
     };
     const QImage first = caretShot();
     EXPECT_TRUE(QTest::qWaitFor([&] { return caretShot() != first; }, 3000)) << "the caret blinks";
-    const QImage focused = box.viewport()->grab().toImage();
+    const QImage focused = box.grab().toImage();
     QWidget other;
     other.show();
     other.activateWindow();
     other.setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !box.hasFocus(); }));
-    EXPECT_NE(box.viewport()->grab().toImage().pixelColor(0, 0), focused.pixelColor(0, 0))
-        << "the focus shows on the box's edge";
+    EXPECT_NE(box.grab().toImage().pixelColor(0, 0), focused.pixelColor(0, 0))
+        << "the focus shows on the box's frame";
 }
 
 }  // namespace

@@ -175,7 +175,6 @@ EditModel::Change EditModel::apply(UndoStep& step, UndoStep& opposite) {
     opposite.whole = step.whole;
     opposite.toStart = step.toStart;
     mayFail();
-    m_history.reserve();
     Change change;
     if (step.whole) {
         if (step.layout != m_layout) {
@@ -203,6 +202,8 @@ EditModel::Change EditModel::apply(UndoStep& step, UndoStep& opposite) {
 
 std::optional<EditModel::Change> EditModel::undo() {
     if (!m_history.canUndo()) return std::nullopt;
+    // Room for the opposite step first: making it may move the step that apply() reads.
+    m_history.reserve();
     UndoStep redo;
     const Change change = apply(m_history.nextUndo(), redo);
     // Redo puts the caret after the bytes it puts back, or at the start of a text set whole.
@@ -228,6 +229,7 @@ EditModel::Pending EditModel::pendingRedo() const {
 
 std::optional<EditModel::Change> EditModel::redo() {
     if (!m_history.canRedo()) return std::nullopt;
+    m_history.reserve();
     UndoStep undo;
     const Change change = apply(m_history.nextRedo(), undo);
     m_history.redone(std::move(undo));

@@ -365,4 +365,24 @@ TEST(ModelHistory, ManySmallStepsStayWithinTheBudget) {
     EXPECT_EQ(m.bytes(), QByteArray(4999, 'y') + QByteArray(1000, 'x'));
 }
 
+TEST(ModelHistory, UndoAndRedoWhateverTheHistoryHoldsAtOnce) {
+    // Every count of steps, so that each side of the history is at some point full when a step
+    // is taken back and its opposite needs room (the sanitizer build sees a step read after the
+    // history moved it).
+    for (int steps = 1; steps <= 40; ++steps) {
+        Model fixture;
+        EditModel& m = fixture.model;
+        QByteArray want;
+        for (int i = 0; i < steps; ++i) {
+            m.moveCaret(m.size(), false);
+            m.replace(m.size(), 0, "ab");
+            want += "ab";
+        }
+        for (int i = 0; i < steps; ++i) ASSERT_TRUE(m.undo()) << steps << " steps, undo " << i;
+        EXPECT_EQ(m.bytes(), QByteArray()) << steps;
+        for (int i = 0; i < steps; ++i) ASSERT_TRUE(m.redo()) << steps << " steps, redo " << i;
+        EXPECT_EQ(m.bytes(), want) << steps;
+    }
+}
+
 }  // namespace

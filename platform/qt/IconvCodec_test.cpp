@@ -143,6 +143,12 @@ struct WriteCase {
     std::optional<std::string> want;  // nothing: refused
 };
 
+std::string Repeated(const std::string& piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
 const WriteCase kWrites[] = {
     {"Shift_JIS あ", platform::ShiftJisCodec, "あ", "\x82\xA0"},
     {"Shift_JIS ｱ", platform::ShiftJisCodec, "ｱ", "\xB1"},
@@ -164,6 +170,8 @@ const WriteCase kWrites[] = {
     {"EUC-JP 丂", platform::EucJpCodec, "丂", "\x8F\xB0\xA1"},
     {"EUC-JP Latin letter of JIS X 0212 takes three bytes", platform::EucJpCodec, "¡¡",
      "\x8F\xA2\xC2\x8F\xA2\xC2"},
+    {"EUC-JP: a text of them half again as long as its UTF-8, written whole",
+     platform::EucJpCodec, Repeated("¡", 40), Repeated("\x8F\xA2\xC2", 40)},
     {"EUC-JP refuses 😀", platform::EucJpCodec, "😀", std::nullopt},
     {"EUC-JP refuses ①, which it lacks", platform::EucJpCodec, "①", std::nullopt},
 };

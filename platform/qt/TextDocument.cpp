@@ -1,7 +1,14 @@
 #include "platform/qt/TextDocument.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstring>
+#include <thread>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 #include "platform/qt/BusyPointer.h"
 #include "platform/qt/Chunker.h"
@@ -16,17 +23,56 @@ constexpr qint64 kReadAhead = 8;
 // cache rather than read from memory a second time.
 constexpr qint64 kStep = 256 << 10;
 
+// From this size on another thread copies while this one cuts what is already copied: the
+// copy's page faults and the cut then take their time side by side.
+constexpr qint64 kCopyAside = 4 << 20;
+
+// An array for length bytes, uninitialised. A large one asks for huge pages, so that filling it
+// costs a five-hundredth of the page faults.
+QByteArray Uninitialised(qint64 length) {
+    QByteArray out(static_cast<qsizetype>(length), Qt::Uninitialized);
+#ifdef __linux__
+    constexpr std::uintptr_t kHuge = 2 << 20;
+    if (length >= 4 * static_cast<qint64>(kHuge)) {
+        const auto from = (reinterpret_cast<std::uintptr_t>(out.data()) + kHuge - 1) & ~(kHuge - 1);
+        const auto to = (reinterpret_cast<std::uintptr_t>(out.data()) +
+                         static_cast<std::uintptr_t>(length)) & ~(kHuge - 1);
+        if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    }
+#endif
+    return out;
+}
+
 // Copies src[0, length) to base + at and cuts what is copied, from base + cutFrom on: the chunks
 // whose every decision was read whole are appended to chunks. Gives where the cut stands (the
 // start of the chunk it left open); with atTextEnd, everything is cut and it gives the end.
 qint64 CopyAndCut(char* base, qint64 at, const char* src, qint64 length, qint64 cutFrom,
                   bool atTextEnd, std::vector<StoredChunk>& chunks, const TextCodec& codec,
                   const BoxMetrics& metrics) {
+    std::atomic<qint64> copiedAside{0};
+    std::jthread copier;  // joined however this ends
+    if (length >= kCopyAside) {
+        copier = std::jthread([&] {
+            for (qint64 done = 0; done < length;) {
+                const qint64 step = std::min(kStep, length - done);
+                std::memcpy(base + at + done, src + done, static_cast<std::size_t>(step));
+                done += step;
+                copiedAside.store(done, std::memory_order_release);
+            }
+        });
+    }
     qint64 copied = 0;
     do {
-        const qint64 step = std::min(kStep, length - copied);
-        if (step > 0) std::memcpy(base + at + copied, src + copied, static_cast<std::size_t>(step));
-        copied += step;
+        const qint64 want = std::min(copied + kStep, length);
+        if (copier.joinable()) {
+            qint64 ready;
+            while ((ready = copiedAside.load(std::memory_order_acquire)) < want)
+                std::this_thread::yield();
+            copied = ready;
+        } else {
+            std::memcpy(base + at + copied, src + copied, static_cast<std::size_t>(want - copied));
+            copied = want;
+        }
         BusyPointer::Poll();
         const bool last = copied == length;
         const qint64 end = at + copied;
@@ -56,7 +102,7 @@ TextDocument::TextDocument(const TextCodec* codec, const BoxMetrics* metrics)
 void TextDocument::setBytes(const QByteArray& bytes) { rebuild(bytes); }
 
 void TextDocument::setBytes(QByteArrayView bytes) {
-    QByteArray copy(bytes.size(), Qt::Uninitialized);
+    QByteArray copy = Uninitialised(bytes.size());
     std::vector<StoredChunk> chunks;
     chunks.reserve(static_cast<std::size_t>(bytes.size() / kTargetBytes + 2));
     CopyAndCut(copy.data(), 0, bytes.data(), bytes.size(), 0, /*atTextEnd=*/true, chunks,
@@ -101,7 +147,7 @@ TextDocument::Change TextDocument::replace(qint64 pos, qint64 removed, const cha
     while (true) {
         const bool atEnd = last >= count;
         const qint64 oldEnd = atEnd ? size : m_index.storedStart(last);
-        QByteArray region(static_cast<qsizetype>(oldEnd - first.start + delta), Qt::Uninitialized);
+        QByteArray region = Uninitialised(oldEnd - first.start + delta);
         char* const base = region.data();
         const qint64 head = m_index.copyTo(first.start, pos - first.start, base);
         // A large insertion is cut as it is copied; what follows it, with the old text after.

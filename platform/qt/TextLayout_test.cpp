@@ -556,6 +556,27 @@ TEST(TextDocument, ATextCutAsItIsCopiedIsCutAsInOnePass) {
     }
 }
 
+// A large text's copy and comparison are shared among threads: every byte still counts.
+TEST(TextDocument, ALargeTextCopiesAndComparesByteForByte) {
+    const platform::BoxMetrics metrics(QApplication::font());
+    platform::TextDocument doc(&platform::Utf8Codec(), &metrics);
+    QByteArray want = MixedText(40'000'000);
+    doc.setBytes(QByteArrayView(want));
+    for (const qint64 at : {qint64{5}, qint64{12'345'678}, want.size() - 3}) {
+        doc.replace(at, 1, "#", 1);  // blocks of different arrays
+        want[at] = '#';
+    }
+    QByteArray copy(want.size(), Qt::Uninitialized);
+    EXPECT_EQ(doc.buffer().copyTo(0, want.size(), copy.data()), want.size());
+    EXPECT_TRUE(copy == want);
+    EXPECT_TRUE(doc.holds(want));
+    for (const qint64 at : {qint64{0}, qint64{20'000'000}, want.size() - 1}) {
+        QByteArray other = want;
+        other[at] = static_cast<char>(other[at] ^ 1);
+        EXPECT_FALSE(doc.holds(other)) << at;
+    }
+}
+
 // A text set as one array is stored in it; removing everything lets it go, and handing the
 // whole text out twice gives one array.
 TEST(TextDocument, KeepsTheArrayItWasGivenAndLetsItGo) {

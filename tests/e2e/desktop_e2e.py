@@ -8,6 +8,8 @@ Scenarios:
   window-openbox  the same under openbox
   menu-key        F10 opens the system menu under openbox, which keeps Alt+Space for its own
   theme           the caption under a light and a dark desktop theme (GTK's Adwaita), screenshots
+  scales          the boxes' frames whole at scale factors 1, 1.25, 1.5, 1.75 and 2 (QT_SCALE_FACTOR)
+  screenshots     the README's pictures: light and dark, at scale factors 1 and 1.5, under openbox
   accessibility   the window's tree as a screen reader sees it through AT-SPI (run it under
                   dbus-run-session; exits 77, skipped, where AT-SPI cannot start)
   wayland         the program on a headless weston: the window shows, nothing on stderr
@@ -276,6 +278,137 @@ def scenario_theme(x, program, artifacts):
                 print(f"artifact: {path}")
 
 
+# Scale factors.
+
+def stands_off(c, *others):
+    return all(farthest([c], o) >= 24 for o in others)
+
+
+def first_change(x, path, start, step, background, limit):
+    """The first pixel from start on, step by step, whose colour is not background: its colour."""
+    px, py = start
+    for _ in range(limit):
+        px, py = px + step[0], py + step[1]
+        c = pixels(x, path, (px, py, 1, 1))[0]
+        if farthest([c], background) > 2:
+            return (px, py), c
+    raise Failure(f"{path}: nothing but the window's colour from {start} on")
+
+
+def scenario_scales(x, program, artifacts):
+    base = (255, 255, 255)  # the boxes' face under Qt's own palette
+    for scale in ("1", "1.25", "1.5", "1.75", "2"):
+        x.env["QT_SCALE_FACTOR"] = scale
+        d = ConverterDriver(x, program, artifacts)
+        try:
+            def mapped():
+                windows = x.visible_windows(pid=d.proc.pid)
+                return windows[0] if len(windows) == 1 else None
+
+            window = wait_for("the main window", mapped, timeout=20)
+            path = d.picture(f"scale-{scale}.png")
+            _, _, width, height, _ = x.geometry(window)
+
+            def painted():
+                x.snapshot(window, path)
+                return x.colours(path) > 16
+
+            wait_for("the window to be painted", painted)
+            f = float(scale)
+            margin = round(5 * f)  # inside the window's border, short of the boxes
+            window_bg = pixels(x, path, (margin, height // 2, 1, 1))[0]
+            # Rows through the middle of each box, columns through the left quarter of both.
+            edges = {
+                "upper box, left": ((margin, round(height * 0.3)), (1, 0)),
+                "upper box, right": ((width - margin, round(height * 0.3)), (-1, 0)),
+                "lower box, left": ((margin, round(height * 0.78)), (1, 0)),
+                "lower box, right": ((width - margin, round(height * 0.78)), (-1, 0)),
+                "lower box, bottom": ((round(width * 0.25), height - margin), (0, -1)),
+            }
+            for name, (start, step) in edges.items():
+                where, colour = first_change(x, path, start, step, window_bg, round(20 * f))
+                check(stands_off(colour, window_bg, base),
+                      f"scale {scale}: the {name} edge is missing: at {where} {colour}, the "
+                      f"window {window_bg}, the box {base} ({path})")
+            note(f"scale {scale}: {width}x{height}, the boxes' left, right and bottom edges "
+                 f"drawn: {path}")
+        finally:
+            stop(d.proc)
+    x.env.pop("QT_SCALE_FACTOR", None)
+
+
+# The README's pictures.
+
+# Japanese, ASCII, a zero byte and a byte that is no UTF-8: text and marks side by side.
+SHOWN = "こんにちは, Quorvel! ".encode("utf-8") + b"\x00\xe3"
+
+
+def scenario_screenshots(x, program, artifacts):
+    wm = start_openbox(x, artifacts)
+    try:
+        for variant, theme in (("light", "Adwaita"), ("dark", "Adwaita:dark")):
+            for scale in ("1", "1.5"):
+                x.env.update(QT_QPA_PLATFORMTHEME="gtk3", GTK_THEME=theme, QT_SCALE_FACTOR=scale)
+                d = ConverterDriver(x, program, artifacts)
+                try:
+                    take_screenshots(d, variant, scale)
+                finally:
+                    stop(d.proc)
+                    for path in d.pictures:
+                        if os.path.basename(path).startswith("readme-"):
+                            print(f"artifact: {path}")
+    finally:
+        x.env.pop("QT_SCALE_FACTOR", None)
+        stop(wm)
+
+
+def take_screenshots(d, variant, scale):
+    x = d.x
+
+    def mapped():
+        windows = x.visible_windows(pid=d.proc.pid)
+        return windows[0] if len(windows) == 1 else None
+
+    d.window = wait_for("the main window", mapped, timeout=20)
+    wait_for("the main window to take the input focus", lambda: x.input_focus() == d.window)
+    # By keys alone, which need no layout at any scale: the focus starts on the encode button,
+    # two Tabs reach the upper box; the text goes in, Shift+Tab twice is the encode button again.
+    x.set_clipboard(SHOWN)
+    x.key("Tab", "Tab", "ctrl+v", "shift+Tab", "shift+Tab", "space")
+    # Back in the upper box, the two marks at its end selected.
+    x.key("Tab", "Tab", "ctrl+End", "shift+Left", "shift+Left")
+    main = d.picture(f"readme-{variant}-{scale}x-main.png")
+    _, _, width, height, _ = x.geometry(d.window)
+
+    def painted():
+        x.snapshot(d.window, main)
+        # Text in both boxes: many colours in the upper and the lower half alike.
+        return (x.colours(main, (0, height * 0.1, width, height * 0.3)) > 16 and
+                x.colours(main, (0, height * 0.6, width, height * 0.3)) > 16)
+
+    wait_for("both boxes to show their text", painted)
+    note(f"{variant} at {scale}x: the window with text and selected marks: {main}")
+
+    x.key("F10")
+    d.wait_for_menu()
+    x.key("a")
+    about = d.wait_for_about()
+    ax, ay, aw, ah, _ = x.geometry(about)
+    mx, my, mw, mh, _ = x.geometry(d.window)
+    left, top = min(mx, ax), min(my, ay)
+    both = d.picture(f"readme-{variant}-{scale}x-about.png")
+
+    def about_painted():
+        x.snapshot_area(left, top, max(mx + mw, ax + aw) - left, max(my + mh, ay + ah) - top,
+                        both)
+        return x.colours(both, (ax - left, ay - top, aw, ah)) > 16
+
+    wait_for("the About box to be painted", about_painted)
+    note(f"{variant} at {scale}x: the window and the About box: {both}")
+    x.key("Escape")
+    d.wait_about_gone(about)
+
+
 # Accessibility through AT-SPI.
 
 def find(node, predicate, depth=0):
@@ -329,11 +462,11 @@ def scenario_accessibility(x, program, artifacts):
         close = find(window, lambda n: n.name == "閉じる")
         check(close is not None, "no accessible named 閉じる (the close box)")
         check(close.getRoleName() == "push button", f"the close box is a {close.getRoleName()}")
-        plain = find(window, lambda n: n.name == "テキスト")
+        plain = find(window, lambda n: n.name == "元の文字列")
         encoded = find(window, lambda n: n.name == "%ほげ形式")
         check(plain is not None and encoded is not None,
-              "the boxes are not named テキスト and %ほげ形式")
-        note(f"close box: push button 閉じる; boxes: {plain.getRoleName()} テキスト, "
+              "the boxes are not named 元の文字列 and %ほげ形式")
+        note(f"close box: push button 閉じる; boxes: {plain.getRoleName()} 元の文字列, "
              f"{encoded.getRoleName()} %ほげ形式")
 
         # The caption icon: the way to the system menu for whoever cannot point at it.
@@ -517,6 +650,8 @@ SCENARIOS = {
     "window-openbox": lambda x, p, a: scenario_window(x, p, a, with_wm=True),
     "menu-key": scenario_menu_key,
     "theme": scenario_theme,
+    "scales": scenario_scales,
+    "screenshots": scenario_screenshots,
     "accessibility": scenario_accessibility,
     "wayland": scenario_wayland,
     "no-display": scenario_no_display,

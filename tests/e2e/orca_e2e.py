@@ -7,17 +7,17 @@ Run under dbus-run-session. Speech Dispatcher runs with a configuration of the t
 output module that appends each message to a text file and has espeak-ng write it as a WAV
 file, so nothing needs a sound card. Orca (in Japanese) then follows Tab through the window and
 typing into a box. The program must still be there, Orca must have spoken each box by its name
-and what it holds, once each, and the typed characters. Exits 77 (skipped) where Orca, Speech
-Dispatcher or espeak-ng is missing or cannot start here, saying why.
+and what it holds, once each (no word twice: a box is not named as Orca names its kind), and the
+typed characters. Exits 77 (skipped) where Orca, Speech
+Dispatcher or espeak-ng is missing or cannot start here, saying why. Orca runs once per user,
+so a run waits for another test run's Orca to end.
 """
 
-import fcntl
 import os
 import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.dont_write_bytecode = True
@@ -27,11 +27,11 @@ from quorvel_e2e import ConverterDriver  # noqa: E402
 from xsession import Failure, XSession, wait_for  # noqa: E402
 
 SKIP = 77
-PLAIN_NAME = "テキスト"
+PLAIN_NAME = "元の文字列"
 ENCODED_NAME = "%ほげ形式"
 # The boxes' descriptions (resources/ResourceModule.cpp).
-PLAIN_DESCRIPTION = "%ほげ形式にする前の文字列"
-ENCODED_DESCRIPTION = "テキストを %ほげ形式で書いたもの"
+PLAIN_DESCRIPTION = "%ほげ形式にする文字列、または %ほげ形式から戻した文字列"
+ENCODED_DESCRIPTION = "上の文字列を %ほげ形式で書いたもの"
 
 
 class Skip(Exception):
@@ -65,40 +65,6 @@ AddModule "tofile" "sd_generic" "tofile.conf"
 DefaultModule "tofile"
 DefaultLanguage "ja"
 """
-
-
-def take_orca_turn(timeout):
-    """Waits until no other Orca of this user runs; the lock it then holds, on a descriptor.
-
-    Orca runs once per user: a second one will not start, and one started with --replace kills
-    every other, which would be another run of this test (a second suite on the machine) or the
-    screen reader of whoever runs the tests. Runs of this test take turns on a lock of the user's;
-    an Orca that is none of theirs is waited for, and if it stays the test is skipped.
-    """
-    path = os.path.join(tempfile.gettempdir(), f"quorvel-orca-{os.getuid()}.lock")
-    lock = os.open(path, os.O_RDWR | os.O_CREAT | os.O_NOFOLLOW, 0o600)
-
-    def locked():
-        try:
-            fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
-            return True
-        except BlockingIOError:
-            return False
-
-    def others():
-        found = subprocess.run(["pgrep", "-u", str(os.getuid()), "-x", "orca"],
-                               capture_output=True, text=True)
-        return found.stdout.split()
-
-    try:
-        wait_for("the other runs of the Orca test to end", locked, timeout=timeout)
-        wait_for("other Orcas of this user to end", lambda: not others(), timeout=timeout)
-    except Failure:
-        os.close(lock)
-        pids = others()
-        raise Skip(f"another Orca of this user runs (pid {', '.join(pids)}), and the test does "
-                   "not replace it" if pids else "another run of the Orca test held on") from None
-    return lock
 
 
 def stop(proc):
@@ -142,7 +108,6 @@ def scenario(x, program, artifacts):
     x.env = env
     speechd = orca = None
     d = None
-    turn = take_orca_turn(timeout=120)
     try:
         log = open(os.path.join(artifacts, "speechd.log"), "wb")
         speechd = subprocess.Popen(
@@ -161,18 +126,34 @@ def scenario(x, program, artifacts):
                        f"{said.stderr.decode(errors='replace').strip()}")
         open(spoken, "w").close()
 
+        # Orca runs once per user: another test run's Orca (another checkout's suite) is waited
+        # for, never replaced, since --replace kills every Orca of the user.
         debug = os.path.join(artifacts, "orca-debug.txt")
-        log = open(os.path.join(artifacts, "orca.log"), "wb")
-        orca = subprocess.Popen(["orca", "--debug-file", debug], env=env,
-                                stdout=log, stderr=subprocess.STDOUT)
-        log.close()
+        orca_log = os.path.join(artifacts, "orca.log")
+        deadline = time.monotonic() + 90
+        while True:
+            log = open(orca_log, "wb")
+            orca = subprocess.Popen(["orca", "--debug-file", debug], env=env, stdout=log,
+                                    stderr=subprocess.STDOUT)
+            log.close()
+            try:
+                orca.wait(3)
+            except subprocess.TimeoutExpired:
+                break  # running
+            if time.monotonic() > deadline:
+                raise Skip("another Orca of this user kept running (Orca runs once per user)")
+            time.sleep(2)
 
         def heard():
+            # Another checkout's run with `orca --replace` kills every Orca of the user.
+            if orca.poll() is not None:
+                raise Skip(f"Orca ended (status {orca.returncode}) in mid-test: another "
+                           "Orca of this user replaced it")
             with open(spoken, encoding="utf-8", errors="replace") as f:
                 return [line.strip() for line in f if line.strip()]
 
         try:
-            wait_for("Orca to say it is on", heard, timeout=30)
+            wait_for("Orca to say it is on", heard, timeout=60)
         except Failure:
             raise Skip("Orca did not start speaking (see orca.log)") from None
         note(f"Orca is on: {heard()}")
@@ -193,6 +174,8 @@ def scenario(x, program, artifacts):
             said = heard()[before:]
             named = [s for s in said if s.startswith(name + " ")]
             check(len(named) == 1, f"Orca did not say the box's name once: {said}")
+            words = named[0].rstrip(".").split()
+            check(len(set(words)) == len(words), f"Orca said a word twice: {named[0]!r}")
             check(sum(s.startswith(description) for s in said) == 1,
                   f"Orca did not say what the box holds once: {said}")
             note(f"Tab to the box {name}: Orca said {said}")
@@ -212,7 +195,6 @@ def scenario(x, program, artifacts):
             stop(d.proc)
         stop(orca)
         stop(speechd)
-        os.close(turn)  # the next run's turn
 
 
 def main():

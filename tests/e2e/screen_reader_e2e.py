@@ -21,7 +21,7 @@ from quorvel_e2e import ConverterDriver  # noqa: E402
 from xsession import Failure, XSession, wait_for  # noqa: E402
 
 SKIP = 77
-PLAIN_NAME = "テキスト"
+PLAIN_NAME = "元の文字列"
 ENCODED_NAME = "%ほげ形式"
 
 
