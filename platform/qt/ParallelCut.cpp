@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <system_error>
 #include <thread>
 
 #include "platform/qt/BoxMetrics.h"
@@ -71,22 +72,24 @@ std::vector<StoredChunk> CopyAndCutInParts(char* into, const char* src, qint64 l
     std::vector<Part> parts(n);
     for (std::size_t k = 0; k < n; ++k) parts[k].from = starts[k];
     auto partEnd = [&](std::size_t k) { return k + 1 < n ? starts[k + 1] : length; };
+    auto cut = [&](std::size_t k) {
+        try {
+            CutPart(into, src, length, partEnd(k), codec, metrics, parts[k]);
+        } catch (...) {
+            parts[k].failed = std::current_exception();
+        }
+    };
     {
         std::vector<std::jthread> others;  // joined however this ends
         others.reserve(n);
-        for (std::size_t k = 1; k < n; ++k)
-            others.emplace_back([&, k] {
-                try {
-                    CutPart(into, src, length, partEnd(k), codec, metrics, parts[k]);
-                } catch (...) {
-                    parts[k].failed = std::current_exception();
-                }
-            });
+        std::size_t started = 1;
         try {
-            CutPart(into, src, length, partEnd(0), codec, metrics, parts[0]);
-        } catch (...) {
-            parts[0].failed = std::current_exception();
+            for (; started < n; ++started) others.emplace_back(cut, started);
+        } catch (const std::system_error&) {
+            // No thread to be had: the parts left are cut on this one.
         }
+        cut(0);
+        for (std::size_t k = started; k < n; ++k) cut(k);
     }
     for (const Part& part : parts)
         if (part.failed) std::rethrow_exception(part.failed);
