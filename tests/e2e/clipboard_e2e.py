@@ -57,6 +57,26 @@ KEEP = b"keep \xFF\x00 this"
 PROMPT = 5
 
 
+def clipboard_owner():
+    """The window that owns CLIPBOARD now, or 0."""
+    import ctypes
+    import ctypes.util
+
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XGetSelectionOwner.restype = ctypes.c_ulong
+    x11.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    dpy = x11.XOpenDisplay(None)
+    try:
+        return x11.XGetSelectionOwner(dpy, x11.XInternAtom(dpy, b"CLIPBOARD", 0))
+    finally:
+        x11.XCloseDisplay(dpy)
+
+
 def percent_hex(data):
     return "".join(f"%{b:02X}" for b in data)
 
@@ -107,13 +127,17 @@ class Instance(ConverterDriver):
         self.check(got == data, f"{self.name}: decoding set {got!r}, not {data!r}")
 
     def raw(self, box=L.PLAIN_BOX, timeout=10):
-        """A box's bytes as it copies them; None when it copied nothing (an empty box)."""
-        self.x.set_clipboard(SENTINEL)
+        """A box's bytes as it copies them; None when it copied nothing (an empty box).
+
+        The copy is seen in the clipboard's owner changing to this program, never by giving
+        the clipboard to someone else first: that would end a paste that is still arriving.
+        Keys wait behind a paste, so Ctrl+C comes after one the box is still reading."""
+        before = clipboard_owner()
         self.focus(box)
         self.x.key("ctrl+a", "ctrl+c")
         try:
-            wait_for(f"{self.name}'s box on the clipboard",
-                     lambda: self.x.clipboard() != SENTINEL, timeout=timeout)
+            wait_for(f"{self.name}'s box on the clipboard", lambda: clipboard_owner() != before,
+                     timeout=timeout)
         except Failure:
             return None
         return self.x.clipboard(PRIVATE_TARGET)
@@ -157,6 +181,9 @@ def instances(x, program, artifacts, locale, env):
             else:
                 print(f"ok: {locale}: {what} copied with Ctrl+C, pasted with Ctrl+V", flush=True)
 
+            # Reading the box back made it the clipboard's owner, which the next reading must
+            # see change.
+            x.set_clipboard(SENTINEL)
             b.clear()
             a.focus(L.PLAIN_BOX)
             x.key("ctrl+a")  # offers the selection as the primary selection
@@ -359,6 +386,20 @@ def owners(x, program, artifacts):
         asked = expect("owner that offers only image/png", before)
         if asked != ["request TARGETS"]:
             problems.append(f"the paste asked the picture's owner for {asked}")
+
+        # An old client without a list of targets: its Latin-1 STRING arrives as the text it is.
+        start_owner("latin1-without-targets")
+        d.focus(L.PLAIN_BOX)
+        x.key("ctrl+a", "ctrl+v")
+        wait_for("the request for STRING", lambda: "request STRING" in owner.poll(), timeout=20)
+        owner.close()
+        owner = None
+        got = d.raw()
+        if got != "café".encode():
+            problems.append(f"an old client's STRING 'café' arrived as {got!r}")
+        else:
+            print("ok: an old client without TARGETS: its STRING 'café' arrived as UTF-8",
+                  flush=True)
 
         # Another program's UTF-8 as it sends it: bytes that are not UTF-8 and a final zero byte.
         foreign = b"\xEF\xBB\xBFa\xFF\x00"

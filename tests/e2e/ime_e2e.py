@@ -21,6 +21,7 @@ import shlex
 import shutil
 import subprocess
 import sys
+import tempfile
 import time
 
 sys.dont_write_bytecode = True
@@ -80,23 +81,48 @@ def missing_tools():
 
 
 def ordinary_user():
-    """(name, uid, gid, home) of the user the input method runs as."""
+    """(name, uid, gid) of the user the input method runs as."""
     if os.getuid() != 0:
         entry = pwd.getpwuid(os.getuid())
-        return entry.pw_name, entry.pw_uid, entry.pw_gid, entry.pw_dir
+        return entry.pw_name, entry.pw_uid, entry.pw_gid
     try:
         entry = pwd.getpwnam(TEST_USER)
     except KeyError:
         if not shutil.which("useradd"):
             skip("running as root and no useradd to create an ordinary user")
-        made = subprocess.run(["useradd", "-m", "-s", "/bin/sh", TEST_USER],
+        made = subprocess.run(["useradd", "-M", "-s", "/bin/sh", TEST_USER],
                               capture_output=True)
-        if made.returncode != 0:
+        try:
+            # Another run of the test (a second suite on the machine) may have made it first.
+            entry = pwd.getpwnam(TEST_USER)
+        except KeyError:
             skip(f"useradd {TEST_USER} failed: {made.stderr.decode().strip()}")
-        entry = pwd.getpwnam(TEST_USER)
     if not shutil.which("setpriv"):
         skip("running as root and no setpriv to run as an ordinary user")
-    return entry.pw_name, entry.pw_uid, entry.pw_gid, entry.pw_dir
+    return entry.pw_name, entry.pw_uid, entry.pw_gid
+
+
+def reachable_copy(path, uid, gid, folder):
+    """path itself when the user can read it there, else a copy of it in folder (the user's)."""
+    if subprocess.run(as_user(uid, gid, ["test", "-r", path])).returncode == 0:
+        return path
+    copy = os.path.join(folder, os.path.basename(path))
+    shutil.copy2(path, copy)
+    os.chmod(copy, 0o755)
+    return copy
+
+
+def sanitizer_options(env, uid, gid, folder):
+    """The sanitizers' suppression files, where the user cannot read them, copied to folder."""
+    for name in ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"):
+        if name in env:
+            options = []
+            for option in env[name].split(":"):
+                key, _, value = option.partition("=")
+                if key == "suppressions" and value:
+                    option = f"{key}={reachable_copy(value, uid, gid, folder)}"
+                options.append(option)
+            env[name] = ":".join(options)
 
 
 def as_user(uid, gid, argv):
@@ -113,7 +139,7 @@ def prepare_home(home, uid, gid, runtime):
             f.write(text)
     os.makedirs(runtime, mode=0o700, exist_ok=True)
     if os.getuid() == 0:
-        for root, dirs, files in os.walk(os.path.join(home, ".config")):
+        for root, dirs, files in os.walk(home):
             for path in [root] + [os.path.join(root, n) for n in dirs + files]:
                 os.chown(path, uid, gid)
         os.chown(runtime, uid, gid)
@@ -148,18 +174,27 @@ def main():
     missing = missing_tools()
     if missing:
         skip(f"not installed: {' '.join(missing)}")
-    name, uid, gid, home = ordinary_user()
+    name, uid, gid = ordinary_user()
+    # A home of this run's own: mozc keeps one server per profile folder, which another run of
+    # the test (a second suite on the machine) must not share, and the fcitx5 settings written
+    # here must not replace those of whoever runs the tests.
+    home = tempfile.mkdtemp(prefix="quorvel-ime-home-")
+    runtime = os.path.join(home, "runtime")
+    prepare_home(home, uid, gid, runtime)
+    # Where the build lies in a folder the user cannot enter (root's home, as CI may have it),
+    # the user runs a copy; the program needs nothing else from the build.
+    program = reachable_copy(program, uid, gid, home)
     check = subprocess.run(as_user(uid, gid, ["test", "-x", program]))
     if check.returncode != 0:
+        shutil.rmtree(home, ignore_errors=True)
         skip(f"{program} is not executable by the user {name}")
 
     x = XSession()
-    runtime = os.path.join("/tmp", f"quorvel-ime-{uid}-{os.getpid()}")
-    prepare_home(home, uid, gid, runtime)
     log_path = os.path.join(artifacts, "ime-session.log")
     env = dict(x.env, HOME=home, USER=name, LOGNAME=name, XDG_RUNTIME_DIR=runtime,
                QT_IM_MODULE="fcitx", XMODIFIERS="@im=fcitx", GTK_IM_MODULE="fcitx")
     env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+    sanitizer_options(env, uid, gid, home)
     # One session bus for the input method and the program; fcitx5 is up and has mozc before
     # the program starts, so that the program's input context finds it at once.
     session = (f"fcitx5 --disable=wayland,waylandim -r >{shlex.quote(runtime)}/fcitx5.log 2>&1 & "
@@ -232,7 +267,7 @@ def main():
                 if os.path.exists(path):
                     with open(path, errors="replace") as f:
                         print(f"{path}:\n{f.read()}", flush=True)
-        shutil.rmtree(runtime, ignore_errors=True)
+        shutil.rmtree(home, ignore_errors=True)
     return 1 if failed else 0
 
 

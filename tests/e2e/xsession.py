@@ -6,6 +6,8 @@ if the test is killed (a CTest timeout), the server and the program go with it.
 """
 
 import ctypes
+import ctypes.util
+import functools
 import os
 import select
 import signal
@@ -19,6 +21,20 @@ _libc = ctypes.CDLL(None, use_errno=True)
 
 def _die_with_parent():
     _libc.prctl(_PR_SET_PDEATHSIG, signal.SIGTERM)
+
+
+@functools.lru_cache(maxsize=None)
+def _xlib():
+    """The few Xlib calls that tell who owns a selection."""
+    x = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x.XInternAtom.restype = ctypes.c_ulong
+    x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x.XGetSelectionOwner.restype = ctypes.c_ulong
+    x.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    return x
 
 
 class Failure(Exception):
@@ -158,6 +174,7 @@ class XSession:
         return self.run(*argv, check=False, timeout=5)
 
     def set_clipboard(self, data):
+        before = self.clipboard_owner()
         # Its daemon would hold captured output pipes open, so nothing is captured here.
         try:
             subprocess.run(["xclip", "-i", "-selection", "clipboard"], input=data, env=self.env,
@@ -165,8 +182,24 @@ class XSession:
                            check=True)
         except (subprocess.TimeoutExpired, subprocess.CalledProcessError) as error:
             raise Failure(f"xclip -i: {error}") from None
-        # xclip's daemon takes the selection after its parent has returned: wait until it has.
-        wait_for("xclip to own the clipboard", lambda: self.clipboard() == data)
+        # xclip's daemon takes the selection after its parent has returned. Until then the
+        # clipboard is still the previous owner's, which may be one of the tests' owners that
+        # never answers: asked for the text, xclip -o would hang on it. So the wait watches who
+        # owns the clipboard, and reads the text only once that is someone new.
+        wait_for("xclip to own the clipboard",
+                 lambda: self.clipboard_owner() not in (0, before))
+        wait_for("xclip to hand out what it was given", lambda: self.clipboard() == data)
+
+    def clipboard_owner(self):
+        """The window that owns the clipboard, 0 for none."""
+        x = _xlib()
+        dpy = x.XOpenDisplay(self.display.encode())
+        if not dpy:
+            raise Failure(f"cannot open the display {self.display}")
+        try:
+            return x.XGetSelectionOwner(dpy, x.XInternAtom(dpy, b"CLIPBOARD", 0))
+        finally:
+            x.XCloseDisplay(dpy)
 
     # Pictures.
 
