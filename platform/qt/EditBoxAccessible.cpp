@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/qt/AccessibleReading.h"
+#include "platform/qt/AccessibleTextPiece.h"
 #include "platform/qt/EditBox.h"
 #include "platform/qt/TextCodec.h"
 
@@ -36,31 +37,6 @@ constexpr int kBoundarySlice = 4 << 10;
 
 int ToInt(qint64 v) { return static_cast<int>(std::clamp<qint64>(v, 0, INT_MAX)); }
 
-// A piece of the reading, for Qt's own rules of where characters, words, sentences and lines
-// begin and end: they then read a few kilobytes, not the whole text, for each question.
-class Slice : public QAccessibleTextInterface {
-public:
-    explicit Slice(QString text) : m_text(std::move(text)) {}
-    void selection(int, int* start, int* end) const override { *start = *end = 0; }
-    int selectionCount() const override { return 0; }
-    void addSelection(int, int) override {}
-    void removeSelection(int) override {}
-    void setSelection(int, int, int) override {}
-    int cursorPosition() const override { return 0; }
-    void setCursorPosition(int) override {}
-    QString text(int start, int end) const override { return m_text.mid(start, end - start); }
-    int characterCount() const override { return static_cast<int>(m_text.size()); }
-    QRect characterRect(int) const override { return {}; }
-    int offsetAtPoint(const QPoint&) const override { return -1; }
-    void scrollToSubstring(int, int) override {}
-    QString attributes(int offset, int* start, int* end) const override {
-        *start = *end = offset;
-        return {};
-    }
-
-private:
-    QString m_text;
-};
 
 class Accessible : public QAccessibleWidget,
                    public QAccessibleTextInterface,
@@ -187,7 +163,7 @@ public:
                            type == QAccessible::LineBoundary;
         const int from = local ? std::max(0, offset - kBoundarySlice) : 0;
         const int to = local ? std::min(count, std::max(offset, 0) + kBoundarySlice) : count;
-        const Slice slice(text(from, to));
+        const AccessibleTextPiece slice(text(from, to));
         const QString found = (slice.*ask)(offset - from, type, start, end);
         if (*start >= 0) *start += from;
         if (*end >= 0) *end += from;

@@ -14,6 +14,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/qt/AccessibleTextPiece.h"
 #include "platform/qt/CodePage.h"
 #include "platform/qt/EditBox.h"
 #include "platform/qt/EditBoxAccessible.h"
@@ -375,31 +376,6 @@ TEST_F(ScreenReader, OffsetsAfterEditsAreThoseOfTheSameBytesReadAfresh) {
 
 namespace {
 
-// The text of one box as a plain string, for Qt's own answers over the whole of it.
-class Whole : public QAccessibleTextInterface {
-public:
-    explicit Whole(QString text) : m_text(std::move(text)) {}
-    void selection(int, int* s, int* e) const override { *s = *e = 0; }
-    int selectionCount() const override { return 0; }
-    void addSelection(int, int) override {}
-    void removeSelection(int) override {}
-    void setSelection(int, int, int) override {}
-    int cursorPosition() const override { return 0; }
-    void setCursorPosition(int) override {}
-    QString text(int s, int e) const override { return m_text.mid(s, e - s); }
-    int characterCount() const override { return int(m_text.size()); }
-    QRect characterRect(int) const override { return {}; }
-    int offsetAtPoint(const QPoint&) const override { return -1; }
-    void scrollToSubstring(int, int) override {}
-    QString attributes(int o, int* s, int* e) const override {
-        *s = *e = o;
-        return {};
-    }
-
-private:
-    QString m_text;
-};
-
 // Characters, words, sentences and lines are found in a slice around the offset, as Qt finds them
 // in the whole text; a line longer than the slice is the slice's part of it.
 TEST_F(ScreenReader, BoundariesAreQtsOwnFoundNearTheOffset) {
@@ -408,7 +384,8 @@ TEST_F(ScreenReader, BoundariesAreQtsOwnFoundNearTheOffset) {
         lines += "Line " + QByteArray::number(i) + " has words. And a second sentence\n";
     Start(lines, 0);
     QAccessibleTextInterface* t = text();
-    const Whole whole(t->text(0, -1));
+    // Qt's own answers over the whole text.
+    const platform::AccessibleTextPiece whole(t->text(0, -1));
     using Ask = QString (QAccessibleTextInterface::*)(int, QAccessible::TextBoundaryType, int*,
                                                       int*) const;
     const Ask asks[] = {&QAccessibleTextInterface::textAtOffset,

@@ -32,10 +32,10 @@ namespace sample = platform::sample;
 
 namespace {
 
-// Enough text for more than ten thousand chunks, so that a block (up to 2048 chunks or about a
+// Enough text for tens of thousands of chunks, so that a block (up to 2048 chunks or about a
 // megabyte) is one of many.
-constexpr qint64 kTextBytes = 6'000'000;
-constexpr qint64 kMinChunks = 10'000;
+constexpr qint64 kTextBytes = 10'000'000;
+constexpr qint64 kMinChunks = 20'000;
 constexpr std::size_t kMinBlocks = 5;
 constexpr int kBatches = 3;
 constexpr int kEditsPerBatch = 16;

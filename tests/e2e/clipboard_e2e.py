@@ -387,6 +387,20 @@ def owners(x, program, artifacts):
         if asked != ["request TARGETS"]:
             problems.append(f"the paste asked the picture's owner for {asked}")
 
+        # An old client without a list of targets: its Latin-1 STRING arrives as the text it is.
+        start_owner("latin1-without-targets")
+        d.focus(L.PLAIN_BOX)
+        x.key("ctrl+a", "ctrl+v")
+        wait_for("the request for STRING", lambda: "request STRING" in owner.poll(), timeout=20)
+        owner.close()
+        owner = None
+        got = d.raw()
+        if got != "café".encode():
+            problems.append(f"an old client's STRING 'café' arrived as {got!r}")
+        else:
+            print("ok: an old client without TARGETS: its STRING 'café' arrived as UTF-8",
+                  flush=True)
+
         # Another program's UTF-8 as it sends it: bytes that are not UTF-8 and a final zero byte.
         foreign = b"\xEF\xBB\xBFa\xFF\x00"
         subprocess.run(["xclip", "-i", "-selection", "clipboard", "-t", "UTF8_STRING"],

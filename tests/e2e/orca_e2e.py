@@ -3,7 +3,7 @@
 
 Usage: orca_e2e.py PROGRAM ARTIFACT_DIR
 
-Run under dbus-run-session. Speech Dispatcher runs with a configuration of the test's own: one
+Run under a session bus of its own (own_session_bus.py). Speech Dispatcher runs with a configuration of the test's own: one
 output module that appends each message to a text file and has espeak-ng write it as a WAV
 file, so nothing needs a sound card. Orca (in Japanese) then follows Tab through the window and
 typing into a box. The program must still be there, Orca must have spoken each box by its name

@@ -39,7 +39,11 @@ BEHAVIOURS = {
     "trickles": "one byte a second",
     # Offers only a picture (TARGETS: TARGETS, image/png) and sends it to whoever asks for it.
     "offers-only-png": "a picture and nothing else",
+    # An old client: knows no TARGETS and sends its text only as STRING (Latin-1).
+    "latin1-without-targets": "STRING only, no list of targets",
 }
+# What the old client sends: "café" in Latin-1.
+LATIN1 = b"caf\xe9"
 
 ANNOUNCED = 4 * 1000 * 1000  # the size the INCR property promises; the lower bound ICCCM asks
 PIECE = b"a" * 65536
@@ -137,8 +141,10 @@ class Owner:
         self.incr = atom("INCR")
         self.texts = [atom("UTF8_STRING"), atom("text/plain;charset=utf-8")]
         self.png = atom("image/png")
+        self.string = atom("STRING")
         self.names = {self.targets: "TARGETS", self.texts[0]: "UTF8_STRING",
-                      self.texts[1]: "text/plain;charset=utf-8", self.png: "image/png"}
+                      self.texts[1]: "text/plain;charset=utf-8", self.png: "image/png",
+                      self.string: "STRING"}
 
     @staticmethod
     def _x_error(_display, _event):
@@ -225,6 +231,11 @@ class Owner:
             png = behaviour == "offers-only-png"
             if request.property == NONE or request.selection != self.clipboard:
                 self.notify(request, NONE)
+            elif behaviour == "latin1-without-targets":
+                if request.target == self.string:
+                    self.answer(request, LATIN1)
+                else:
+                    self.notify(request, NONE)
             elif request.target == self.targets:
                 self.answer_targets(request, [self.png] if png else self.texts)
             elif png:
