@@ -1,22 +1,12 @@
+// EditBox: the box made and set up, its bytes read and set, and every change of them made
+// through the model, which the box's other files call to edit.
+
 #include "platform/qt/EditBox.h"
 
-#include <QAction>
 #include <QApplication>
-#include <QClipboard>
-#include <QContextMenuEvent>
-#include <QDateTime>
-#include <QDrag>
-#include <QInputMethodEvent>
-#include <QKeyEvent>
-#include <QMenu>
-#include <QMimeData>
-#include <QPainter>
 #include <QScrollBar>
-#include <QStyleHints>
 
 #include <algorithm>
-#include <climits>
-#include <cmath>
 
 #include "platform/qt/BoxFrame.h"
 #include "platform/qt/BoxMetrics.h"
@@ -25,7 +15,6 @@
 #include "platform/qt/EditBoxAccessible.h"
 #include "platform/qt/EditModel.h"
 #include "platform/qt/InputTime.h"
-#include "platform/qt/PasteSource.h"
 #include "platform/qt/TextCodec.h"
 #include "platform/qt/TextDocument.h"
 
@@ -251,6 +240,8 @@ void EditBox::moveCaret(qint64 pos, Move move, bool keepX) {
     notifyAccessibility();
     viewport()->update();
 }
+
+// --- Accessibility ------------------------------------------------------------------------------
 
 std::pair<qint64, qint64> EditBox::textWindow(qint64 radius) const {
     return m_model->textWindow(radius);

@@ -1,31 +1,22 @@
+// EditBox: the keyboard and the input method: which keys are the dialog's and what the others
+// do, a composition shown at the caret and the text the input method sees around it; and the
+// guard that keeps what an edit throws from crossing Qt's event loop.
+
 #include "platform/qt/EditBox.h"
 
-#include <QAction>
 #include <QApplication>
-#include <QClipboard>
-#include <QContextMenuEvent>
-#include <QDateTime>
-#include <QDrag>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
-#include <QMenu>
-#include <QMimeData>
-#include <QPainter>
 #include <QScrollBar>
-#include <QStyleHints>
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
+#include <exception>
+#include <tuple>
 
-#include "platform/qt/BoxFrame.h"
 #include "platform/qt/BoxMetrics.h"
-#include "platform/qt/BusyPointer.h"
 #include "platform/qt/ChunkLayout.h"
-#include "platform/qt/EditBoxAccessible.h"
 #include "platform/qt/EditModel.h"
-#include "platform/qt/InputTime.h"
-#include "platform/qt/PasteSource.h"
 #include "platform/qt/TextCodec.h"
 #include "platform/qt/TextDocument.h"
 

@@ -1,32 +1,22 @@
+// EditBox: the mouse and the wheel: clicks that place the caret or select a word or a line, a
+// drag started from the selection, and scrolling while a selection goes on past the view.
+
 #include "platform/qt/EditBox.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QContextMenuEvent>
 #include <QDateTime>
 #include <QDrag>
-#include <QInputMethodEvent>
-#include <QKeyEvent>
-#include <QMenu>
-#include <QMimeData>
-#include <QPainter>
+#include <QMouseEvent>
 #include <QScrollBar>
-#include <QStyleHints>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 
-#include "platform/qt/BoxFrame.h"
 #include "platform/qt/BoxMetrics.h"
-#include "platform/qt/BusyPointer.h"
-#include "platform/qt/ChunkLayout.h"
-#include "platform/qt/EditBoxAccessible.h"
 #include "platform/qt/EditModel.h"
-#include "platform/qt/InputTime.h"
-#include "platform/qt/PasteSource.h"
-#include "platform/qt/TextCodec.h"
 #include "platform/qt/TextDocument.h"
 
 namespace platform {

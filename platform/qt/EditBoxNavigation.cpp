@@ -1,31 +1,17 @@
+// EditBox: where the caret may stop and where a move takes it (clusters, characters, words,
+// an x in a line), and which position lies under a point of the box.
+
 #include "platform/qt/EditBox.h"
 
-#include <QAction>
-#include <QApplication>
-#include <QClipboard>
-#include <QContextMenuEvent>
-#include <QDateTime>
-#include <QDrag>
-#include <QInputMethodEvent>
-#include <QKeyEvent>
-#include <QMenu>
-#include <QMimeData>
-#include <QPainter>
-#include <QScrollBar>
-#include <QStyleHints>
+#include <QByteArray>
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
-#include "platform/qt/BoxFrame.h"
 #include "platform/qt/BoxMetrics.h"
-#include "platform/qt/BusyPointer.h"
 #include "platform/qt/ChunkLayout.h"
-#include "platform/qt/EditBoxAccessible.h"
+#include "platform/qt/EditBoxMargin.h"
 #include "platform/qt/EditModel.h"
-#include "platform/qt/InputTime.h"
-#include "platform/qt/PasteSource.h"
 #include "platform/qt/TextCodec.h"
 #include "platform/qt/TextDocument.h"
 
@@ -33,8 +19,8 @@ namespace platform {
 
 namespace {
 
-// Space between the frame and the text, in pixels.
-constexpr int kMargin = 2;
+using edit_box::kMargin;
+
 // How far a move by word looks before it stops anyway, in clusters.
 constexpr int kWordLimit = 4096;
 

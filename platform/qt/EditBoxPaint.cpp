@@ -1,31 +1,20 @@
+// EditBox: what is drawn and how far it scrolls: the chunks' layouts kept between paints, the
+// caret and its blinking, the scroll bars, and the paint itself.
+
 #include "platform/qt/EditBox.h"
 
-#include <QAction>
 #include <QApplication>
-#include <QClipboard>
-#include <QContextMenuEvent>
-#include <QDateTime>
-#include <QDrag>
-#include <QInputMethodEvent>
-#include <QKeyEvent>
-#include <QMenu>
-#include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
-#include <QStyleHints>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 
-#include "platform/qt/BoxFrame.h"
 #include "platform/qt/BoxMetrics.h"
-#include "platform/qt/BusyPointer.h"
 #include "platform/qt/ChunkLayout.h"
-#include "platform/qt/EditBoxAccessible.h"
+#include "platform/qt/EditBoxMargin.h"
 #include "platform/qt/EditModel.h"
-#include "platform/qt/InputTime.h"
-#include "platform/qt/PasteSource.h"
 #include "platform/qt/TextCodec.h"
 #include "platform/qt/TextDocument.h"
 
@@ -33,8 +22,8 @@ namespace platform {
 
 namespace {
 
-// Space between the frame and the text, in pixels.
-constexpr int kMargin = 2;
+using edit_box::kMargin;
+
 // Layouts kept beyond those on screen before the cache starts afresh.
 constexpr std::size_t kLayoutCache = 2048;
 // The horizontal scroll bar counts in pixels up to this; beyond it in larger units.

@@ -1,30 +1,25 @@
+// EditBox: bytes to and from elsewhere: the clipboard, the X11 primary selection, drag and drop,
+// and the context menu of those commands.
+
 #include "platform/qt/EditBox.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QDateTime>
-#include <QDrag>
-#include <QInputMethodEvent>
-#include <QKeyEvent>
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
-#include <QPainter>
-#include <QScrollBar>
-#include <QStyleHints>
 
 #include <algorithm>
-#include <climits>
-#include <cmath>
+#include <exception>
 
-#include "platform/qt/BoxFrame.h"
-#include "platform/qt/BoxMetrics.h"
 #include "platform/qt/BusyPointer.h"
-#include "platform/qt/ChunkLayout.h"
 #include "platform/qt/EditBoxAccessible.h"
 #include "platform/qt/EditModel.h"
-#include "platform/qt/InputTime.h"
 #include "platform/qt/PasteSource.h"
 #include "platform/qt/TextCodec.h"
 #include "platform/qt/TextDocument.h"
