@@ -11,10 +11,10 @@
 #   --keep DIR  work in DIR and leave it (default: a fresh directory under /tmp, removed after)
 #   PATCH...    some of the patches (default: all of them)
 # It works on an exported copy of REF, so the checkout itself is never touched. A test that fails
-# only now and then is not counted: a failure counts when the test fails twice with the fault in
-# and passed without it. Exit status 0 when every fault was caught, 1 otherwise. A patch is a
-# change to the code as it stands: when the code it breaks is rewritten, the patch no longer
-# applies (and is listed so), and is to be written again against the new code.
+# only now and then is not counted: a failure counts when the test fails with the fault in, again
+# when run alone, and passed without it. Exit status 0 when every fault was caught, 1 otherwise.
+# A patch is a change to the code as it stands: when the code it breaks is rewritten, the patch
+# no longer applies (and is listed so), and is to be written again against the new code.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -28,7 +28,7 @@ while [ $# -gt 0 ]; do
         --e2e) e2e=1 ;;
         --ref) ref=$2; shift ;;
         --keep) keep=$2; shift ;;
-        -h|--help) sed -n '2,16p' "$0"; exit 0 ;;
+        -h|--help) sed -n '2,17p' "$0"; exit 0 ;;
         *) patches+=("$(cd "$(dirname "$1")" && pwd)/$(basename "$1")") ;;
     esac
     shift
@@ -45,7 +45,7 @@ git -C "$repo" archive "$ref" | tar -x -C "$src"
 commit=$(git -C "$repo" rev-parse --short "$ref")
 
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-3}
-tests=(--test-dir "$build" -j"$(nproc)" --timeout 300)
+tests=(--test-dir "$build" --timeout 300)
 [ "$e2e" = 1 ] || tests+=(-LE e2e)
 
 # The names of the tests a ctest run's output lists as failed, one a line.
@@ -59,7 +59,7 @@ build_it() { cmake --build "$build" -j"$jobs" >"$work/build.log" 2>&1; }
 echo "planting in $commit ($src)" >&2
 cmake -S "$src" -B "$build" -G Ninja -DQUORVEL_TESTS=ON >"$work/configure.log" 2>&1
 build_it || { echo "the unpatched copy does not build: $work/build.log" >&2; exit 2; }
-ctest "${tests[@]}" >"$work/baseline.log" 2>&1 || true
+ctest "${tests[@]}" -j"$(nproc)" >"$work/baseline.log" 2>&1 || true
 baseline=$(failed_in "$work/baseline.log")
 if [ -n "$baseline" ]; then
     echo "failing without any fault (not counted below):" >&2
@@ -82,12 +82,13 @@ for patch in "${patches[@]}"; do
         cp "$work/build.log" "$work/$name.build.log"
         missed=$((missed + 1))
     else
-        ctest "${tests[@]}" >"$work/$name.log" 2>&1 || true
+        ctest "${tests[@]}" -j"$(nproc)" >"$work/$name.log" 2>&1 || true
         first=$(failed_in "$work/$name.log")
         caught=
         if [ -n "$first" ]; then
-            # Once more, the failed ones alone: a failure counts when it repeats.
-            ctest "${tests[@]}" --rerun-failed >"$work/$name.again.log" 2>&1 || true
+            # Once more, the failed ones alone and one at a time (an end-to-end test may fail
+            # only on a busy machine): a failure counts when it repeats.
+            ctest "${tests[@]}" -j1 --rerun-failed >"$work/$name.again.log" 2>&1 || true
             caught=$(comm -12 <(echo "$first") <(failed_in "$work/$name.again.log") |
                      comm -23 - <(echo "$baseline"))
         fi
