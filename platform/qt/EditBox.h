@@ -104,7 +104,7 @@ public:
     QRect caretRect() const;
     // Whether an input method's composition is shown at the caret.
     bool isComposing() const { return !m_preedit.isEmpty(); }
-    // The surrounding text the input method and the accessibility interface see, and the
+    // The surrounding text the input method sees, and the
     // caret and anchor in it (UTF-16 units), at most about a chunk on either side of the caret.
     using Surrounding = EditModel::Surrounding;
     Surrounding surrounding() const;

@@ -10,7 +10,9 @@
 //   removal of its old text at 0 and an insertion of the new one, then the caret) when the caret
 //   comes within 8 KB of an end that is not the text's own, or when an edit would make it
 //   larger than 1 MB. So no query or announcement ever reads more than about 1 MB, and a
-//   keystroke reads a few kilobytes: offsets are found from checkpoints kept every 4 KB.
+//   keystroke reads a few kilobytes: offsets are found from checkpoints kept every 4 KB, and
+//   characters, words, sentences and lines by Qt's rules in 8 K units around the offset (a longer
+//   line is its part there).
 #pragma once
 
 #include <QtGlobal>

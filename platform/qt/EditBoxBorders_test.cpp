@@ -1,8 +1,9 @@
 // The caret and the selection at every chunk border and every block border of a box's text, in
 // each code page: the arrow keys step over a border exactly as over any other cluster boundary,
 // Home and End find the line's ends across borders, a selection grows and shrinks across them,
-// and a move by word goes over a word that a border runs through. What the keys must give comes
-// from the text read whole (EditBoxProbe), never from the chunks under test.
+// a move by word goes over a word that a border runs through, and what is put in at a border joins
+// the character before it. What the keys must give comes from the text read whole (EditBoxProbe),
+// never from the chunks under test.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -31,7 +32,7 @@ namespace {
 
 constexpr Qt::KeyboardModifiers kShift = Qt::ShiftModifier;
 constexpr Qt::KeyboardModifiers kCtrl = Qt::ControlModifier;
-// Blocks enough for borders between them inside lines and at line ends.
+// Block borders enough for some inside lines and some at line ends.
 constexpr std::size_t kMinBlocks = 2;
 
 // A box holding the text, and the same text's chunks and blocks as the box cuts them (the same
@@ -74,7 +75,7 @@ After Keys(EditBox& box, qint64 anchor, qint64 caret,
     return {box.anchorPosition(), box.caretPosition()};
 }
 
-// Text in the code page with many chunks, enough for kMinBlocks blocks.
+// Text in the code page with many chunks, enough for kMinBlocks block borders.
 QByteArray BorderText(const sample::CodePage& page) {
     std::mt19937_64 rng(5);
     const platform::BoxMetrics metrics(QApplication::font());

@@ -103,7 +103,7 @@ public:
     Pending pendingUndo() const;
     Pending pendingRedo() const;
 
-    // The text around the caret as the input method and the accessibility interface see it:
+    // The text around the caret as the input method sees it:
     // whole characters within the caret's line, about radius bytes on either side, with the
     // caret and the (clamped) anchor counted in UTF-16 units of it.
     struct Surrounding {

@@ -14,8 +14,11 @@ Scenarios:
                     asking them anything, Escape, a click or Alt+F4 end the wait, an owner that
                     dies or loses the clipboard to another program ends it at once, and each time
                     the box keeps its text and the program beeps.
+  close-under-openbox  Alt+F4 while a paste waits for a hung owner, under openbox: the window
+                    manager's close request ends the wait, and the window closes.
   drag              a drag from one instance's box into the other's: the bytes arrive as they are
-                    and the first box keeps them (between programs a drag copies).
+                    and the first box keeps them (between programs a drag copies); and another
+                    program's UTF-8 text dropped (drag_source.py) arrives as it sends it.
 
 A box's bytes are set by decoding their percent-hex form in the lower box, and read back through
 the clipboard's application/x-quorvel-bytes target, so that no text conversion stands between
@@ -32,7 +35,9 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import dialog_layout as L  # noqa: E402
+import drag_source  # noqa: E402
 from codepage_e2e import make_locale  # noqa: E402
+from desktop_e2e import start_openbox  # noqa: E402
 from paste_e2e import Bells  # noqa: E402
 from quorvel_e2e import PRIVATE_TARGET, SENTINEL, ConverterDriver  # noqa: E402
 from selection_owner import SelectionOwner  # noqa: E402
@@ -141,6 +146,9 @@ def instances(x, program, artifacts, locale, env):
             b.set_bytes(KEEP)
             a.focus(L.PLAIN_BOX)
             x.key("ctrl+a", "ctrl+c")
+            # The other program pastes only once this one holds the copy; before, the clipboard
+            # may still be its own.
+            wait_for(f"{a.name}'s copy", lambda: x.clipboard(PRIVATE_TARGET) == data)
             b.focus(L.PLAIN_BOX)
             x.key("ctrl+a", "ctrl+v")
             got = b.raw()
@@ -152,6 +160,9 @@ def instances(x, program, artifacts, locale, env):
             b.clear()
             a.focus(L.PLAIN_BOX)
             x.key("ctrl+a")  # offers the selection as the primary selection
+            wait_for(f"{a.name}'s primary selection", lambda: x.run(
+                "xclip", "-o", "-selection", "primary", "-t", PRIVATE_TARGET, check=False,
+                timeout=5) == data)
             bx, by = b.layout.centre(*L.PLAIN_BOX)
             x.run("xdotool", "mousemove", str(round(bx)), str(round(by)), "click", "2")
             got = b.raw()
@@ -378,6 +389,36 @@ def owners(x, program, artifacts):
         d.close()
 
 
+def close_under_a_window_manager(x, program, artifacts):
+    """Under openbox Alt+F4 is the window manager's, and reaches the program as a close request:
+    that too ends the wait, and the window closes."""
+    wm = start_openbox(x, artifacts)
+    bells = Bells()
+    d = Instance(x, program, artifacts, "close-under-openbox", 0)
+    owner = SelectionOwner("hangs", x.env)
+    try:
+        owner.wait("owner", 20, Failure)
+        d.focus(L.PLAIN_BOX)
+        before = bells.poll()
+        x.key("ctrl+v")
+        owner.wait("request TARGETS", 20, Failure)
+        x.key("alt+F4")
+        wait_for("the window manager's close to close the window", lambda: d.proc.poll() is not None,
+                 timeout=PROMPT)
+        if bells.wait(before, 1) == before:
+            raise Failure("the close ended the wait without a beep")
+        print(f"ok: under openbox Alt+F4 ended the wait and closed the window (status "
+              f"{d.proc.returncode})", flush=True)
+    except Failure:
+        print(f"the program said:\n{d.output()}", flush=True)
+        raise
+    finally:
+        owner.close()
+        d.close()
+        wm.terminate()
+        wm.wait()
+
+
 # --- Drag and drop --------------------------------------------------------------------------
 
 
@@ -407,6 +448,16 @@ def drag(x, program, artifacts):
         kept = a.raw()
         a.check(kept == data, f"the drag out left {kept!r} in the box it came from")
         print("ok: the box the drag came from kept its bytes", flush=True)
+
+        # Another program's text, dropped: the bytes as it sends them, as a paste takes them.
+        foreign = b"\xEF\xBB\xBFa\xFF\x00"
+        b.clear()
+        asked = drag_source.drop(b.window, bx, by, foreign, Failure)
+        got = b.raw()
+        b.check(got == foreign, f"another program's drop of UTF8_STRING {foreign!r} arrived as "
+                f"{got!r} (the box asked for {asked})")
+        print(f"ok: another program's drop of UTF8_STRING {foreign!r} arrived as it was",
+              flush=True)
     except Failure:
         for instance in (a, b):
             print(f"{instance.name} said:\n{instance.output()}", flush=True)
@@ -435,7 +486,7 @@ def main():
                     print(f"skipped: {reason}", flush=True)
                     return SKIPPED
                 env["LOCPATH"] = locpath
-        elif scenario not in ("owners", "drag"):
+        elif scenario not in ("owners", "close-under-openbox", "drag"):
             sys.exit(f"unknown scenario {scenario}")
         x = XSession()
         os.environ.update(x.env)
@@ -444,6 +495,8 @@ def main():
                 instances(x, program, artifacts, locale, env)
             elif scenario == "owners":
                 owners(x, program, artifacts)
+            elif scenario == "close-under-openbox":
+                close_under_a_window_manager(x, program, artifacts)
             else:
                 drag(x, program, artifacts)
         except Failure as failure:

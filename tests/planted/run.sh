@@ -12,7 +12,9 @@
 #   PATCH...    some of the patches (default: all of them)
 # It works on an exported copy of REF, so the checkout itself is never touched. A test that fails
 # only now and then is not counted: a failure counts when the test fails twice with the fault in
-# and passed without it. Exit status 0 when every fault was caught, 1 otherwise.
+# and passed without it. Exit status 0 when every fault was caught, 1 otherwise. A patch is a
+# change to the code as it stands: when the code it breaks is rewritten, the patch no longer
+# applies (and is listed so), and is to be written again against the new code.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
