@@ -3,7 +3,7 @@
 // codec alone plus one copy of its output; the first keystroke after a jump in a long line;
 // Ctrl+A and Delete of a large text. Each runs once, as a person meets it, to the boxes painted;
 // seconds, milliseconds and megabytes are counters. Offscreen: a paste comes from the clipboard
-// in this process, so its floor is the copy alone.
+// in this process, whose transfer is Qt handing out its text as bytes.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -135,7 +135,8 @@ void BM_TenByteLines(benchmark::State& state) {
     Empty();
 }
 
-// A 300 MB one-line paste into the empty lower box, beside one copy of the same bytes.
+// A 300 MB one-line paste into the empty lower box, beside the clipboard's bytes taken once and
+// copied once (floor_s), and one copy alone (copy_s).
 void BM_OneLinePaste(benchmark::State& state) {
     const std::string line = EncodedLine(300 * kMB);
     for (auto _ : state) {
@@ -145,10 +146,16 @@ void BM_OneLinePaste(benchmark::State& state) {
         Paint();
         auto start = Clock::now();
         pt::PressKey(pt::Key::V, pt::Ctrl);
+        state.counters["key_s"] = Seconds(start);
         Paint();
         state.counters["paste_s"] = Seconds(start);
+        // The floor: the bytes taken from the clipboard (here Qt's text of it, the transfer of
+        // this platform) and copied once.
+        start = Clock::now();
+        benchmark::DoNotOptimize(pt::ClipboardText().size());
+        state.counters["floor_s"] = Seconds(start);
+        state.counters["copy_s"] = CopySeconds(CString(line));
         pt::SetClipboardText("");
-        state.counters["floor_s"] = CopySeconds(CString(line));
     }
     Empty();
 }

@@ -110,23 +110,22 @@ double BoxMetrics::otherAdvance(char32_t ch) const {
 const qint32* BoxMetrics::utf8ByteAdvances64() const {
     if (m_utf8BytesMeasured) return m_utf8Bytes64.data();
     m_utf8BytesMeasured = true;
+    // Three characters stand for all: a letter for the two-byte forms and the scripts and
+    // symbols of E0 to E2, a kana for the wide scripts (kana, ideographs, Hangul, emoji), and
+    // a full-width letter for the forms of EF. Measuring one of each of many scripts would load
+    // their fonts, the emoji's among them, on the first paste.
+    const qint32 letter = advance64(0xE9), wide = advance64(0x3042), fullWidth = advance64(0xFF21);
     for (char32_t b = 0; b < 0x80; ++b) m_utf8Bytes64[b] = m_ascii64[b];
     for (char32_t b = 0x80; b < 0xC0; ++b) m_utf8Bytes64[b] = 0;
     for (char32_t b = 0xC0; b < 0x100; ++b) {
-        char32_t typical = 0;
-        if (b >= 0xC2 && b <= 0xDF)
-            typical = ((b & 0x1F) << 6) | 0x29;  // é, Ω, Щ, א ... with trail byte A9
-        else if (b == 0xE0)
-            typical = 0x0915;  // Devanagari
-        else if (b == 0xE3)
-            typical = 0x3042;  // kana
+        qint32 w = markWidth64(0x100 + b);  // C0, C1, F5 to FF start nothing
+        if (b >= 0xC2 && b <= 0xE2)
+            w = letter;
         else if (b == 0xEF)
-            typical = 0xFF21;  // the full-width forms
-        else if (b >= 0xE1 && b <= 0xEE)
-            typical = ((b & 0x0F) << 12) | 0x0E00;  // ideographs from E4 to E9
-        else if (b >= 0xF0 && b <= 0xF4)
-            typical = 0x1F600;  // emoji
-        m_utf8Bytes64[b] = typical ? advance64(typical) : markWidth64(0x100 + b);
+            w = fullWidth;
+        else if (b >= 0xE3 && b <= 0xF4)
+            w = wide;
+        m_utf8Bytes64[b] = w;
     }
     return m_utf8Bytes64.data();
 }

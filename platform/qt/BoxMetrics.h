@@ -50,8 +50,8 @@ public:
     // UTF-8 text estimated a byte at a time, in 1/64 pixels: ASCII as above, a byte that starts
     // a character as the advance of a character typical of its range (kana and ideographs,
     // whose advances are alike, come out exact), a continuation byte as nothing and a byte that
-    // never starts a character as its mark. Summing bytes keeps the chunk pass as quick as a
-    // copy; the layout measures what is shown.
+    // never starts a character as its mark. Summing bytes keeps the chunk pass near the speed of
+    // a copy; the layout measures what is shown.
     const qint32* utf8ByteAdvances64() const;
     // The estimates in 1/64 pixels: sums of them are exact, whatever their order or grouping, so
     // that a line's estimated width is the same however the text around it is cut.

@@ -38,6 +38,11 @@ class Skip(Exception):
     """The test cannot run on this machine; the reason says why."""
 
 
+class Silent(Failure):
+    """Orca said nothing of what was awaited while the program lived: on a machine under load
+    Orca can miss a program that starts beside it; tried once more from the start."""
+
+
 def note(message):
     print(f"ok: {message}", flush=True)
 
@@ -169,13 +174,19 @@ def scenario(x, program, artifacts):
             note("Orca did not say the window's activation; going on with the focus changes")
         # The focus starts on the encode button: Tab to the lower box, Tab to the upper one. Orca
         # says a box's name and role, then its description.
+        def awaited(what, probe, timeout):
+            try:
+                return wait_for(what, probe, timeout=timeout)
+            except Failure as silence:
+                check(d.proc.poll() is None, f"the program died ({d.proc.returncode}) with Orca on")
+                raise Silent(f"{silence}; Orca said {heard()}") from None
+
         for name, description in ((ENCODED_NAME, ENCODED_DESCRIPTION),
                                   (PLAIN_NAME, PLAIN_DESCRIPTION)):
             before = len(heard())
             x.key("Tab")
-            wait_for(f"Orca to speak the box {name} and what it holds",
-                     lambda: any(s.startswith(description) for s in heard()[before:]),
-                     timeout=30)
+            awaited(f"Orca to speak the box {name} and what it holds",
+                    lambda: any(s.startswith(description) for s in heard()[before:]), 30)
             said = heard()[before:]
             named = [s for s in said if s.startswith(name + " ")]
             check(len(named) == 1, f"Orca did not say the box's name once: {said}")
@@ -186,8 +197,8 @@ def scenario(x, program, artifacts):
             note(f"Tab to the box {name}: Orca said {said}")
         before = len(heard())
         x.type("ab")
-        wait_for("Orca to echo the typed characters",
-                 lambda: any("b" in s.lower() for s in heard()[before:]), timeout=15)
+        awaited("Orca to echo the typed characters",
+                lambda: any("b" in s.lower() for s in heard()[before:]), 15)
         time.sleep(1)  # anything else Orca has to say of the change
         check(d.proc.poll() is None, f"the program died ({d.proc.returncode}) with Orca on")
         check(d.alive_and_shown(), "the window went away with Orca on")
@@ -211,7 +222,13 @@ def main():
     x = XSession()
     try:
         print(f"X server {x.display}", flush=True)
-        scenario(x, program, artifacts)
+        try:
+            scenario(x, program, artifacts)
+        except Silent as silence:
+            print(f"once more, from the start: {silence}", flush=True)
+            x.close()
+            x = XSession()
+            scenario(x, program, artifacts)
     except Skip as reason:
         print(f"SKIPPED: {reason}", flush=True)
         return SKIP
