@@ -1,6 +1,7 @@
 #include "platform/qt/EditBoxAccessible.h"
 
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QByteArray>
 
 #include <algorithm>
@@ -141,11 +142,16 @@ public:
     void insertText(int offset, const QString& text) override { replaceText(offset, offset, text); }
     void replaceText(int start, int end, const QString& text) override {
         if (box()->isReadOnly()) return;
+        // Qt's bridge cuts the text it is given by a length in characters, as UTF-16 units: an
+        // astral character can arrive as half a surrogate pair, which toUtf8 would write as "?".
+        if (!text.isValidUtf16()) return QApplication::beep();
         const std::optional<QByteArray> bytes = box()->codec().fromUtf8(text.toUtf8());
-        if (!bytes) return;
+        if (!bytes) return QApplication::beep();  // what the code page cannot hold, as typing
         const qint64 from = pointAt(std::min(start, end)).bytes;
         ReadPoint to = pointAt(std::max(start, end));
-        if (to.units < std::max(start, end)) to = stepOver(to);
+        // A range that ends inside a character (a mark's label, a surrogate pair) takes all of
+        // it; an empty one inside a character is an insertion before it, which removes nothing.
+        if (start != end && to.units < std::max(start, end)) to = stepOver(to);
         box()->replaceRange(from, to.bytes, *bytes);
     }
 

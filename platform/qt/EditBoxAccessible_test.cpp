@@ -292,6 +292,50 @@ TEST_F(ScreenReader, EditsThroughTheInterfaceChangeOnlyTheirRange) {
     EXPECT_EQ(box.bytes(), lines) << "three steps, each its own range";
 }
 
+// An offset may fall inside what reads as one character but is several units: a mark's label
+// ("xFF" is three) or a character outside the BMP (two UTF-16 units). An insertion there goes
+// before that character and takes no byte away; text the bridge has cut inside a surrogate pair
+// (it counts lengths in characters, a QString in units) is refused, never written as "?".
+TEST_F(ScreenReader, AnInsertionInsideACharacterGoesBeforeItAndKeepsEveryByte) {
+    struct Case {
+        const char* name;
+        platform::CodePage page;
+        QByteArray bytes;
+        int offset;
+        QString text;
+        QByteArray want;
+    };
+    const QString loneHighSurrogate(QChar(0xD83D));
+    const Case cases[] = {
+        {"UTF-8, inside the label of xFF", platform::CodePage::Utf8, Bytes("A\xFF" "B"), 2,
+         QStringLiteral("Z"), Bytes("AZ\xFF" "B")},
+        {"UTF-8, between the halves of a pictograph", platform::CodePage::Utf8,
+         Bytes("\xF0\x9F\x98\x80" "A"), 1, QStringLiteral("Z"), Bytes("Z\xF0\x9F\x98\x80" "A")},
+        {"UTF-8, inside the label of NUL", platform::CodePage::Utf8, Bytes("A\0B"), 3,
+         QStringLiteral("Z"), Bytes("AZ\0B")},
+        {"Shift_JIS, inside the label of xFF", platform::CodePage::ShiftJis,
+         Bytes("\x82\xA0\xFF\x82\xA2"), 3, QStringLiteral("Z"), Bytes("\x82\xA0Z\xFF\x82\xA2")},
+        {"UTF-8, half a surrogate pair", platform::CodePage::Utf8, Bytes("AB"), 1,
+         loneHighSurrogate, Bytes("AB")},
+        {"Shift_JIS, half a surrogate pair", platform::CodePage::ShiftJis, Bytes("\x82\xA0"), 1,
+         loneHighSurrogate, Bytes("\x82\xA0")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        box.setCodec(platform::CodecOf(c.page));
+        for (const bool asReplace : {false, true}) {
+            Start(c.bytes, 0);
+            if (asReplace)
+                editable()->replaceText(c.offset, c.offset, c.text);
+            else
+                editable()->insertText(c.offset, c.text);
+            EXPECT_EQ(box.bytes().toHex(' '), c.want.toHex(' '))
+                << (asReplace ? "replaceText over an empty range" : "insertText");
+        }
+    }
+    box.setCodec(platform::Utf8Codec());
+}
+
 TEST_F(ScreenReader, ALargeTextIsAWindowThatMovesWithTheCaret) {
     QByteArray line;
     while (line.size() < 4'000'000) line += "%E3%81%82";
