@@ -111,16 +111,16 @@ protected:
                        base);
             whole.fill(painter, QRect(out.left(), in.top(), out.width(), line), outline);
         }
-        for (const QStyle::SubControl sc : {QStyle::SC_ScrollBarSubLine, QStyle::SC_ScrollBarAddLine}) {
+        for (const QStyle::SubControl sc :
+             {QStyle::SC_ScrollBarSubLine, QStyle::SC_ScrollBarAddLine}) {
             const QRect button = part(sc);
             if (button.isEmpty()) continue;
             const QRect b = DevicePixels(painter, button).inner();
             const bool first = sc == QStyle::SC_ScrollBarSubLine;
-            const QRect edge = vertical
-                                   ? QRect(in.left(), first ? b.bottom() + 1 - line : b.top(),
-                                           in.width(), line)
-                                   : QRect(first ? b.right() + 1 - line : b.left(), in.top(), line,
-                                           in.height());
+            const QRect edge =
+                vertical
+                    ? QRect(in.left(), first ? b.bottom() + 1 - line : b.top(), in.width(), line)
+                    : QRect(first ? b.right() + 1 - line : b.left(), in.top(), line, in.height());
             whole.fill(painter, edge, outline);
             drawArrow(painter, button, first, live ? text : Mix(window, text, 0.3));
         }

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/qt/EditBox.h"
@@ -58,41 +59,59 @@ protected:
     EditBox lower{&window};
 };
 
+QPalette DarkPalette() {
+    QPalette p;
+    for (const QPalette::ColorGroup g :
+         {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        p.setColor(g, QPalette::Window, QColor(0x35, 0x35, 0x35));
+        p.setColor(g, QPalette::WindowText, QColor(0xEE, 0xEE, 0xEC));
+        p.setColor(g, QPalette::Base, QColor(0x2D, 0x2D, 0x2D));
+        p.setColor(g, QPalette::Text, Qt::white);
+    }
+    return p;
+}
+
 TEST_F(Boxes, FramesAndGroovesAreWholeAtEveryRatio) {
     const double ratios[] = {1.0, 1.25, 1.5, 1.75, 2.0};
-    for (const double dpr : ratios) {
-        SCOPED_TRACE(dpr);
-        QImage image(QSize(std::ceil(window.width() * dpr), std::ceil(window.height() * dpr)),
-                     QImage::Format_RGB32);
-        image.setDevicePixelRatio(dpr);
-        image.fill(Qt::magenta);
-        window.render(&image);
-        const QPalette& outline = window.palette();
-        for (EditBox* box : {&upper, &lower}) {
-            SCOPED_TRACE(box == &upper ? "upper box" : "lower box");
-            const QRectF r(QPointF(box->geometry().topLeft()) * dpr,
-                           QSizeF(box->geometry().size()) * dpr);
-            // Each edge at a quarter, half and three quarters of its length.
-            for (const double t : {0.25, 0.5, 0.75}) {
-                const int x = static_cast<int>(r.left() + r.width() * t);
-                const int y = static_cast<int>(r.top() + r.height() * t);
-                EXPECT_TRUE(LineAt(image, false, x, r.top(), outline)) << "top edge at " << t;
-                EXPECT_TRUE(LineAt(image, false, x, r.bottom() - 1, outline)) << "bottom edge";
-                EXPECT_TRUE(LineAt(image, true, y, r.left(), outline)) << "left edge at " << t;
-                EXPECT_TRUE(LineAt(image, true, y, r.right() - 1, outline)) << "right edge";
+    const std::pair<const char*, QPalette> palettes[] = {{"light", QPalette()},
+                                                         {"dark", DarkPalette()}};
+    for (const auto& [name, palette] : palettes)
+        for (const double dpr : ratios) {
+            SCOPED_TRACE(std::string(name) + " at " + std::to_string(dpr));
+            window.setPalette(palette);
+            QImage image(QSize(std::ceil(window.width() * dpr), std::ceil(window.height() * dpr)),
+                         QImage::Format_RGB32);
+            image.setDevicePixelRatio(dpr);
+            image.fill(Qt::magenta);
+            window.render(&image);
+            const QPalette& colours = window.palette();
+            for (EditBox* box : {&upper, &lower}) {
+                SCOPED_TRACE(box == &upper ? "upper box" : "lower box");
+                const QRectF r(QPointF(box->geometry().topLeft()) * dpr,
+                               QSizeF(box->geometry().size()) * dpr);
+                // Each edge at a quarter, half and three quarters of its length.
+                for (const double t : {0.25, 0.5, 0.75}) {
+                    const int x = static_cast<int>(r.left() + r.width() * t);
+                    const int y = static_cast<int>(r.top() + r.height() * t);
+                    EXPECT_TRUE(LineAt(image, false, x, r.top(), colours)) << "top edge at " << t;
+                    EXPECT_TRUE(LineAt(image, false, x, r.bottom() - 1, colours)) << "bottom edge";
+                    EXPECT_TRUE(LineAt(image, true, y, r.left(), colours)) << "left edge at " << t;
+                    EXPECT_TRUE(LineAt(image, true, y, r.right() - 1, colours)) << "right edge";
+                }
+                // The grooves' edges towards the text.
+                const QScrollBar* vertical = box->verticalScrollBar();
+                const QScrollBar* horizontal = box->horizontalScrollBar();
+                const QPointF v = QPointF(vertical->mapTo(&window, QPoint(0, 0))) * dpr;
+                const QPointF h = QPointF(horizontal->mapTo(&window, QPoint(0, 0))) * dpr;
+                const int midV = static_cast<int>(v.y() + vertical->height() * dpr / 2);
+                const int midH = static_cast<int>(h.x() + horizontal->width() * dpr / 2);
+                EXPECT_TRUE(LineAt(image, true, midV, v.x(), colours)) << "vertical groove's edge";
+                EXPECT_TRUE(LineAt(image, false, midH, h.y(), colours))
+                    << "horizontal groove's edge";
             }
-            // The grooves' edges towards the text.
-            const QScrollBar* vertical = box->verticalScrollBar();
-            const QScrollBar* horizontal = box->horizontalScrollBar();
-            const QPointF v = QPointF(vertical->mapTo(&window, QPoint(0, 0))) * dpr;
-            const QPointF h = QPointF(horizontal->mapTo(&window, QPoint(0, 0))) * dpr;
-            const int midV = static_cast<int>(v.y() + vertical->height() * dpr / 2);
-            const int midH = static_cast<int>(h.x() + horizontal->width() * dpr / 2);
-            EXPECT_TRUE(LineAt(image, true, midV, v.x(), outline)) << "vertical groove's edge";
-            EXPECT_TRUE(LineAt(image, false, midH, h.y(), outline)) << "horizontal groove's edge";
+            if (::testing::Test::HasFailure())
+                image.save(QString("box-frames-%1-%2.png").arg(QLatin1String(name)).arg(dpr));
         }
-        if (::testing::Test::HasFailure()) image.save(QString("box-frames-%1.png").arg(dpr));
-    }
 }
 
 }  // namespace

@@ -50,9 +50,10 @@ void PaintCaptionBackground(QPainter& painter, const QRect& rect, const CaptionC
     painter.fillRect(rect, colours.background);
     const DevicePixels pixels(painter, rect);
     const QRect inner = pixels.inner();
-    pixels.fill(painter, QRect(inner.left(), inner.bottom() + 1 - pixels.line(), inner.width(),
-                               pixels.line()),
-                colours.hairline);
+    pixels.fill(
+        painter,
+        QRect(inner.left(), inner.bottom() + 1 - pixels.line(), inner.width(), pixels.line()),
+        colours.hairline);
 }
 
 void PaintCaptionText(QPainter& painter, const QRect& rect, const QString& text,
@@ -80,8 +81,8 @@ void PaintCloseGlyph(QPainter& painter, const QRect& rect, const CaptionColours&
     path.lineTo(cross.bottomRight());
     path.moveTo(cross.topRight());
     path.lineTo(cross.bottomLeft());
-    painter.strokePath(path, QPen(colours.text, std::max(1.5, rect.height() / 10.0),
-                                  Qt::SolidLine, Qt::RoundCap));
+    painter.strokePath(
+        path, QPen(colours.text, std::max(1.5, rect.height() / 10.0), Qt::SolidLine, Qt::RoundCap));
 }
 
 }  // namespace platform

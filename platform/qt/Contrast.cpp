@@ -32,9 +32,10 @@ QColor Mix(const QColor& a, const QColor& b, double share) {
 
 QColor ReadableOn(const QColor& preferred, const QColor& background, double ratio) {
     if (ContrastRatio(preferred, background) >= ratio) return preferred;
-    const QColor target = ContrastRatio(Qt::black, background) >= ContrastRatio(Qt::white, background)
-                              ? QColor(Qt::black)
-                              : QColor(Qt::white);
+    const QColor target =
+        ContrastRatio(Qt::black, background) >= ContrastRatio(Qt::white, background)
+            ? QColor(Qt::black)
+            : QColor(Qt::white);
     // In small steps from the start: on the way the colour may first pass through the
     // background's own luminance, so the ratio need not grow all along.
     constexpr int kSteps = 128;

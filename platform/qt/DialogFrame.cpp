@@ -90,8 +90,8 @@ protected:
         const qreal dpr = surface ? surface->devicePixelRatioF() : devicePixelRatioF();
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         const bool active = m_frame->isActiveWindow();
-        painter.drawPixmap(rect(), m_frame->m_icon.pixmap(size(), dpr, active ? QIcon::Normal
-                                                                              : QIcon::Disabled));
+        painter.drawPixmap(
+            rect(), m_frame->m_icon.pixmap(size(), dpr, active ? QIcon::Normal : QIcon::Disabled));
     }
 
 private:

@@ -78,7 +78,6 @@ public:
     bool focusInBox = true;  // false where an opener meant to press its key in a box and could not
 
 protected:
-
     QPoint captionTextPoint() const {
         const QRect icon = frame.captionIconRect();
         return QPoint(icon.right() + 30, icon.center().y());
@@ -332,13 +331,13 @@ TEST_F(DialogFrameTest, CaptionInTheDesktopsNeutralColoursAndReadable) {
             EXPECT_GE(inkContrast(image, close, background), 4.5) << "close box";
             // The hairline between caption and client area.
             const QColor hairline = image.pixelColor(icon.right() + 2, image.height() - 1);
-            EXPECT_GE(farthestFrom(image, QRect(icon.right() + 2, image.height() - 1, 1, 1),
-                                   background),
-                      30);
+            EXPECT_GE(
+                farthestFrom(image, QRect(icon.right() + 2, image.height() - 1, 1, 1), background),
+                30);
             EXPECT_NE(hairline, window);
             std::printf("%s %s: caption %s, text contrast %.1f:1\n", name,
-                        active ? "active" : "inactive",
-                        background.name().toLatin1().constData(), textContrast[active]);
+                        active ? "active" : "inactive", background.name().toLatin1().constData(),
+                        textContrast[active]);
         }
         EXPECT_LT(textContrast[false], textContrast[true] - 0.5) << "inactive text is dimmed";
         frame.activateWindow();
@@ -487,7 +486,8 @@ TEST(DialogFrame, CaptionIconIsAPushButtonNamedByTheStringTable) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.table ? c.table : "(no entry)");
         const StringResource strings[] = {{AFX_IDS_SYSTEM_MENU, c.table}};
-        const ResourceModule module = {{}, c.table ? std::span(strings) : std::span(strings, 0), {}};
+        const ResourceModule module = {
+            {}, c.table ? std::span(strings) : std::span(strings, 0), {}};
         AfxResourceModuleRegistrar laidOver(&module);
         DialogFrame frame;
         QAccessibleInterface* icon = QAccessible::queryAccessibleInterface(frame.iconButton());

@@ -120,7 +120,10 @@ void EditBox::setCodec(const TextCodec& codec) {
     // The caret stays on a boundary of the new code page's clusters.
     const qint64 caret = m_model->caret(), anchor = m_model->anchor();
     auto snap = [this](qint64 pos) {
-        const qint64 before = previousCluster(nextCluster(pos));
+        const qint64 next = nextCluster(pos);
+        // Only the text's end has no cluster after it, and it is a boundary in every reading.
+        if (next == pos) return pos;
+        const qint64 before = previousCluster(next);
         return before <= pos ? before : previousCluster(pos);
     };
     const qint64 snapped = snap(caret);

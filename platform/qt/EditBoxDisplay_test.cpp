@@ -101,10 +101,12 @@ QPalette BoxPalette(bool dark) {
     for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
         p.setColor(g, QPalette::Base, dark ? QColor(0x2D, 0x2D, 0x2D) : QColor(Qt::white));
         p.setColor(g, QPalette::Text, dark ? QColor(Qt::white) : QColor(0x2E, 0x34, 0x36));
-        p.setColor(g, QPalette::Highlight, dark ? QColor(0x15, 0x53, 0x9E) : QColor(0x35, 0x84, 0xE4));
+        p.setColor(g, QPalette::Highlight,
+                   dark ? QColor(0x15, 0x53, 0x9E) : QColor(0x35, 0x84, 0xE4));
         p.setColor(g, QPalette::HighlightedText, Qt::white);
         p.setColor(g, QPalette::Window, dark ? QColor(0x35, 0x35, 0x35) : QColor(0xF6, 0xF5, 0xF4));
-        p.setColor(g, QPalette::WindowText, dark ? QColor(0xEE, 0xEE, 0xEC) : QColor(0x2E, 0x34, 0x36));
+        p.setColor(g, QPalette::WindowText,
+                   dark ? QColor(0xEE, 0xEE, 0xEC) : QColor(0x2E, 0x34, 0x36));
     }
     return p;
 }
@@ -136,8 +138,9 @@ double MarkContrast(const QImage& img, const QRect& rect, QColor around) {
 // desktop really hands over (see EditBoxX11.MarksUnderTheGtkDarkTheme).
 TEST_F(Shown, MarksReadOnTheSelectionInLightAndDarkPalettes) {
     box.setBoxFont(QFont("IPAGothic", 9));
-    const std::pair<const char*, QPalette> palettes[] = {
-        {"light", BoxPalette(false)}, {"dark", BoxPalette(true)}, {"desktop's", QApplication::palette()}};
+    const std::pair<const char*, QPalette> palettes[] = {{"light", BoxPalette(false)},
+                                                         {"dark", BoxPalette(true)},
+                                                         {"desktop's", QApplication::palette()}};
     for (const auto& [name, palette] : palettes) {
         box.setPalette(palette);
         for (const bool selected : {false, true}) {

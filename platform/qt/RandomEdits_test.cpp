@@ -403,15 +403,30 @@ TEST_P(RandomEdits, LeaveTheBoxAsIfItsBytesWereSetAtOnce) {
             const int what = static_cast<int>(rng() % 10);
             if (what >= 4) removed = rng() % 5 == 0 ? 1 + below(3000) : 1 + below(3);
             removed = std::min(removed, size - pos);
-            // One stray byte put in as often as anything else: inside a long run of characters
-            // (where most of the text is) it changes how the rest of the run reads.
+            // One stray byte put in as often as anything else: a byte that is not text, or the
+            // lead byte of a character. Inside a long run of characters (where most of the text
+            // is) it changes how the rest of the run reads.
             QByteArray bytes;
-            if (what < 2)
-                bytes = page.stray[static_cast<std::size_t>(
-                                       below(static_cast<qint64>(page.stray.size())))]
-                            .left(1);
-            else if (what < 4 || what >= 7)
+            if (what < 2) {
+                const std::vector<QByteArray>& from = rng() % 2 ? page.stray : page.pieces;
+                bytes =
+                    from[static_cast<std::size_t>(below(static_cast<qint64>(from.size())))].left(1);
+            } else if (what < 4 || what >= 7) {
                 bytes = sample::Insertion(page, rng);
+            }
+            // Now and then one of a run's own bytes put into a run of one two-byte character:
+            // read on from there, the rest of the run pairs its bytes the other way round.
+            if (rng() % 6 == 0) {
+                const QByteArray& text = edited.bytes();
+                for (int tries = 0; tries < 64 && text.size() > 8; ++tries) {
+                    const qint64 at = below(text.size() - 8);
+                    if (static_cast<unsigned char>(text[at]) >= 0x80 && text[at] != text[at + 1] &&
+                        text[at] == text[at + 2] && text[at + 1] == text[at + 3]) {
+                        pos = at, removed = 0, bytes = text.mid(at, 1);
+                        break;
+                    }
+                }
+            }
             if (removed == 0 && bytes.isEmpty()) continue;
             edited.replace(pos, removed, bytes);
             Shift(spans, pos, removed, bytes.size());

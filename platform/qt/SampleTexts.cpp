@@ -61,13 +61,15 @@ const std::vector<CodePage>& CodePages() {
           B("\xF0\x9F\x87\xBA")}},                             // half a flag
         {"ShiftJIS",
          &ShiftJisCodec(),
-         With({B("\x82\xA0\x82\xA2"),  // あい
-               B("\x88\x9F"),          // 亜
-               B("\x8A\xBF\x8E\x9A"),  // 漢字
-               B("\xB1\xB2"),          // ｱｲ
-               B("\xB6\xDE"),          // ｶﾞ
-               B("\x87\x40"),          // ①
-               B("\x83\x41")}),        // ア, whose trail byte is "A"
+         With({B("\x82\xA0\x82\xA2"),    // あい
+               B("\x88\x9F"),            // 亜
+               B("\x8A\xBF\x8E\x9A"),    // 漢字
+               B("\xB1\xB2"),            // ｱｲ
+               B("\xB6\xDE"),            // ｶﾞ
+               B("\x87\x40"),            // ①
+               B("\x83\x41"),            // ア, whose trail byte is "A"
+               B("\x93\xFA\x8C\xEA")}),  // 日語, whose trail bytes are lead bytes too: read
+                                         // from one byte on, a run of them reads on shifted
          {B("\x81"), B("\x82"), B("\x88"), B("\xFF"), B("\x80"), B("\xA0"), B("\xFD"),
           B("\x81\x7F")},
          {}},

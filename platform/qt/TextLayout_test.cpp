@@ -853,6 +853,48 @@ TEST(EditBoxCodec, AnotherCodePageDrawsTheSameBytesAndRefusesWhatItCannotHold) {
     box.setCodec(platform::Utf8Codec());
 }
 
+// Switching the code page keeps the caret and the selection where they were when those are
+// character boundaries of the new reading (the text's end always is), and moves them back to the
+// start of the character they fall inside otherwise; typing then goes where the caret is shown.
+TEST(EditBoxCodec, SwitchingTheCodePageKeepsTheCaretOnItsBoundary) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        qsizetype anchor, caret;        // before, under UTF-8
+        const platform::TextCodec* to;  // the code page switched to
+        qsizetype wantAnchor, wantCaret;
+    };
+    const Case cases[] = {
+        {"caret at the end", Bytes("abc"), 3, 3, &platform::ShiftJisCodec(), 3, 3},
+        {"all selected", Bytes("abc"), 0, 3, &platform::EucJpCodec(), 0, 3},
+        {"all selected backwards", Bytes("abc"), 3, 0, &platform::ShiftJisCodec(), 3, 0},
+        {"at the end after a double-byte character", Bytes("a\x82\xA0"), 3, 3,
+         &platform::ShiftJisCodec(), 3, 3},
+        {"at the end after a lone lead byte", Bytes("a\x82"), 2, 2, &platform::ShiftJisCodec(),
+         2, 2},
+        {"inside a double-byte character", Bytes("\x82\xA0z"), 1, 1,
+         &platform::ShiftJisCodec(), 0, 0},
+        {"the start", Bytes("abc"), 0, 0, &platform::EucJpCodec(), 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::EditBox box;
+        box.resize(200, 60);
+        box.setBytes(c.bytes);
+        box.setSelection(c.anchor, c.caret);
+        box.setCodec(*c.to);
+        EXPECT_EQ(box.anchorPosition(), c.wantAnchor);
+        EXPECT_EQ(box.caretPosition(), c.wantCaret);
+        if (c.anchor == c.caret) {
+            QTest::keyClick(&box, Qt::Key_Z);
+            QByteArray want = c.bytes;
+            want.insert(c.wantCaret, 'z');
+            EXPECT_EQ(box.bytes(), want) << "typed where the caret is";
+        }
+        box.setCodec(platform::Utf8Codec());
+    }
+}
+
 // EUC-JP: a lone B0 put in before a line of 亜 leaves every caret stop where a box set to the
 // same bytes at once has it.
 TEST(EditBoxCodec, AnEditedEucJpLineHasTheCaretStopsOfTheSameBytesSetAtOnce) {

@@ -22,7 +22,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import dialog_layout as L  # noqa: E402
-from quorvel_e2e import ConverterDriver  # noqa: E402
+from quorvel_e2e import EXIT_DEADLINE, ConverterDriver  # noqa: E402
 from xsession import Failure, XSession, wait_for  # noqa: E402
 
 SKIPPED = 77
@@ -96,7 +96,7 @@ def run_one(x, program, artifacts, locale, locpath, codec):
             choose_shift_jis_by_keyboard(d)
 
         x.key("alt+F4")
-        wait_for("the program to exit", lambda: d.proc.poll() is not None, timeout=5)
+        wait_for("the program to exit", lambda: d.proc.poll() is not None, timeout=EXIT_DEADLINE)
         d.check(d.proc.returncode == 0, f"{locale}: exit status {d.proc.returncode}")
     except Failure:
         if d.proc.poll() is None:

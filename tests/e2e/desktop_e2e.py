@@ -28,7 +28,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import dialog_layout as L  # noqa: E402
-from quorvel_e2e import ABOUT_NAME, ConverterDriver  # noqa: E402
+from quorvel_e2e import ABOUT_NAME, EXIT_DEADLINE, ConverterDriver  # noqa: E402
 from xsession import Failure, XSession, wait_for  # noqa: E402
 
 SKIP = 77
@@ -128,7 +128,7 @@ def scenario_window(x, program, artifacts, with_wm):
         x.key("Escape")
         d.wait_about_gone(about)
         x.key("alt+F4")
-        wait_for("the program to exit", lambda: d.proc.poll() is not None, timeout=5)
+        wait_for("the program to exit", lambda: d.proc.poll() is not None, timeout=EXIT_DEADLINE)
         check(d.proc.returncode == 0, f"the program exited with {d.proc.returncode}")
     finally:
         stop(d.proc)
@@ -165,7 +165,7 @@ def scenario_menu_key(x, program, artifacts):
         x.key("Escape")
         d.wait_about_gone(about)
         x.key("alt+F4")
-        wait_for("the program to exit", lambda: d.proc.poll() is not None, timeout=5)
+        wait_for("the program to exit", lambda: d.proc.poll() is not None, timeout=EXIT_DEADLINE)
         check(d.proc.returncode == 0, f"the program exited with {d.proc.returncode}")
     finally:
         stop(d.proc)
@@ -629,7 +629,7 @@ def scenario_no_display(x, program, artifacts):
                 selections.close()
             note("no session bus was autolaunched")
         x.key("alt+F4")
-        wait_for("the program to exit", lambda: d.proc.poll() is not None, timeout=5)
+        wait_for("the program to exit", lambda: d.proc.poll() is not None, timeout=EXIT_DEADLINE)
         check(d.proc.returncode == 0, f"the program exited with {d.proc.returncode}")
     finally:
         stop(d.proc)

@@ -23,6 +23,9 @@ PRIVATE_TARGET = "application/x-quorvel-bytes"
 # A screenshot with fewer colours than this shows no text: a blank or half-painted window.
 MIN_COLOURS = 16
 SENTINEL = b"\x01clipboard not yet copied\x01"
+# How long an exit may take before the test gives up on it: a program built with the sanitizers
+# checks its whole heap for leaks on the way out, which on a loaded machine takes seconds.
+EXIT_DEADLINE = 20
 
 
 def percent_hex(text):
@@ -137,7 +140,7 @@ class ConverterDriver:
         # The owner takes the keyboard back when the About box ends, with or without a window
         # manager, so that typing goes on where it left off.
         wait_for("the main window to be active again",
-                 lambda: self.x.input_focus() == self.window, timeout=3)
+                 lambda: self.x.input_focus() == self.window)
 
 
 def scenario(d):
@@ -261,7 +264,7 @@ def scenario(d):
 
     # Alt+F4 ends the program at once, and cleanly.
     x.key("alt+F4")
-    wait_for("the program to exit after Alt+F4", lambda: d.proc.poll() is not None, timeout=5)
+    wait_for("the program to exit after Alt+F4", lambda: d.proc.poll() is not None, timeout=EXIT_DEADLINE)
     d.check(d.proc.returncode == 0, f"the program exited with status {d.proc.returncode}")
     d.check(not x.visible_windows(pid=d.proc.pid), "windows left after exit")
     d.note("Alt+F4: the program exited with status 0")
