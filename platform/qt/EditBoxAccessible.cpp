@@ -147,6 +147,13 @@ public:
         if (!text.isValidUtf16()) return QApplication::beep();
         const std::optional<QByteArray> bytes = box()->codec().fromUtf8(text.toUtf8());
         if (!bytes) return QApplication::beep();  // what the code page cannot hold, as typing
+        // A large text is shown as a window, which the reader takes for all of it: replacing
+        // everything it sees (how the bridge sets a text's contents) replaces the whole text,
+        // or the bytes outside the window would stay beside the new ones.
+        const Window shown = shownWindow();
+        if (std::min(start, end) <= 0 && std::max(start, end) >= characterCount() &&
+            (shown.from > 0 || shown.to < box()->textSize()))
+            return box()->replaceRange(0, box()->textSize(), *bytes);
         const qint64 from = pointAt(std::min(start, end)).bytes;
         ReadPoint to = pointAt(std::max(start, end));
         // A range that ends inside a character (a mark's label, a surrogate pair) takes all of

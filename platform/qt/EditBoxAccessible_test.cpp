@@ -336,6 +336,28 @@ TEST_F(ScreenReader, AnInsertionInsideACharacterGoesBeforeItAndKeepsEveryByte) {
     box.setCodec(platform::Utf8Codec());
 }
 
+TEST_F(ScreenReader, ReplacingAllALargeTextShowsReplacesAllOfIt) {
+    QByteArray line;
+    while (line.size() < 4'000'000) line += "%E3%81%82";
+    for (const qsizetype caret : {qsizetype{0}, line.size() / 2, line.size()}) {
+        Start(line, caret);
+        const int count = text()->characterCount();
+        ASSERT_LT(count, 100'000) << "a window, not the 4 MB";
+        // What the bridge does to set a text's contents, and a delete of all it can see.
+        editable()->replaceText(0, count, QStringLiteral("hello"));
+        EXPECT_EQ(box.bytes(), QByteArray("hello")) << "caret at " << caret;
+        Start(line, caret);
+        editable()->deleteText(0, text()->characterCount());
+        EXPECT_EQ(box.bytes(), QByteArray()) << "caret at " << caret;
+    }
+    // Inside the window, a range that does not reach both of its ends stays a range.
+    Start(line, line.size() / 2);
+    const int count = text()->characterCount();
+    editable()->replaceText(0, count - 1, QString());
+    EXPECT_GT(box.bytes().size(), line.size() - count) << "only the window's part went";
+    EXPECT_LT(box.bytes().size(), line.size());
+}
+
 TEST_F(ScreenReader, ALargeTextIsAWindowThatMovesWithTheCaret) {
     QByteArray line;
     while (line.size() < 4'000'000) line += "%E3%81%82";
