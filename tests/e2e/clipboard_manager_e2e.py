@@ -29,9 +29,10 @@ from xsession import Failure, XSession, wait_for  # noqa: E402
 
 PRIVATE_TARGET = "application/x-quorvel-bytes"
 TEXT_TARGETS = ["UTF8_STRING", "text/plain;charset=utf-8", "text/plain"]
-# The longest the exit may take from Alt+F4, a loaded machine included: the program itself waits
-# for a manager about a second at most.
-EXIT_BOUND = 2.0
+# The longest the exit may take from Alt+F4, a loaded machine and a sanitizer build's leak check
+# included: the program itself waits for a manager about a second at most, where the toolkit's own
+# wait, which this must tell apart, is five.
+EXIT_BOUND = 3.0
 # Decoded into the upper box: あ, a byte that is no UTF-8 (copied as text it becomes U+FFFD) and a
 # line break.
 ENCODED = "%E3%81%82%FF%0A"
