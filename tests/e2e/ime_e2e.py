@@ -71,7 +71,7 @@ def skip(why):
 
 
 def missing_tools():
-    wanted = ["fcitx5", "dbus-run-session", "Xvfb", "xdotool", "xclip"]
+    wanted = ["fcitx5", "dbus-run-session", "dbus-send", "Xvfb", "xdotool", "xclip"]
     missing = [tool for tool in wanted if not shutil.which(tool)]
     if not os.path.exists("/usr/share/fcitx5/addon/mozc.conf"):
         missing.append("fcitx5-mozc")
@@ -196,9 +196,13 @@ def main():
     env.pop("DBUS_SESSION_BUS_ADDRESS", None)
     sanitizer_options(env, uid, gid, home)
     # One session bus for the input method and the program; fcitx5 is up and has mozc before
-    # the program starts, so that the program's input context finds it at once.
+    # the program starts, so that the program's input context finds it at once. Whether it is up
+    # is asked of the bus itself: asking fcitx5 before it owns its name would have the bus start
+    # a second fcitx5 of its own, and the two would share the program's input between them.
+    owned = ("dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus "
+             "org.freedesktop.DBus.NameHasOwner string:org.fcitx.Fcitx5 2>/dev/null | grep -q true")
     session = (f"fcitx5 --disable=wayland,waylandim -r >{shlex.quote(runtime)}/fcitx5.log 2>&1 & "
-               "for i in $(seq 100); do fcitx5-remote >/dev/null 2>&1 && break; sleep 0.1; done; "
+               f"for i in $(seq 100); do {owned} && break; sleep 0.1; done; "
                f"echo \"$DBUS_SESSION_BUS_ADDRESS\" >{shlex.quote(runtime)}/bus; "
                f"exec {shlex.quote(program)}")
     with open(log_path, "wb") as log:
