@@ -10,13 +10,12 @@ each of them, INCR transfers included, takes the clipboard over, and only then a
 request, as a desktop's clipboard manager does. From then on it serves what it saved. It reports
 each step as one line on its standard output ("owner", "save-targets NAME...", "saved NAME SIZE",
 "handed-over", "served NAME") so that a test waits for states rather than for time, and it leaves
-when its standard input closes. Xlib through ctypes, like selection_owner.py.
+when its standard input closes. Xlib through ctypes, bound in selection_owner.py.
 
 ClipboardManager starts one and follows its reports.
 """
 
 import ctypes
-import ctypes.util
 import os
 import select
 import signal
@@ -24,17 +23,16 @@ import subprocess
 import sys
 import time
 
+from selection_owner import (ERROR_HANDLER, NONE, PROP_MODE_REPLACE, PROPERTY_CHANGE_MASK,
+                             PROPERTY_NOTIFY, SELECTION_NOTIFY, SELECTION_REQUEST, XA_ATOM,
+                             XEvent, _xlib)
+
 BEHAVIOURS = {
     "saves": "saves the clipboard when asked and serves it afterwards",
     "never-answers": "owns CLIPBOARD_MANAGER and reads no request",
 }
 
-PROPERTY_NOTIFY, SELECTION_REQUEST, SELECTION_NOTIFY = 28, 30, 31
 PROPERTY_NEW_VALUE = 0
-PROPERTY_CHANGE_MASK = 1 << 22
-XA_ATOM = 4
-PROP_MODE_REPLACE = 0
-NONE = 0
 ANY_PROPERTY_TYPE = 0
 # Pieces of an INCR transfer this manager sends when it serves; and the longest property it reads
 # at once, in 32-bit units.
@@ -42,75 +40,6 @@ PIECE = 256 * 1024
 READ_UNITS = 1 << 22
 # How long a conversion of the clipboard may take before the manager gives up on that target.
 CONVERT_TIMEOUT = 30
-
-
-class SelectionRequest(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                ("display", ctypes.c_void_p), ("owner", ctypes.c_ulong),
-                ("requestor", ctypes.c_ulong), ("selection", ctypes.c_ulong),
-                ("target", ctypes.c_ulong), ("property", ctypes.c_ulong),
-                ("time", ctypes.c_ulong)]
-
-
-class SelectionNotify(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                ("display", ctypes.c_void_p), ("requestor", ctypes.c_ulong),
-                ("selection", ctypes.c_ulong), ("target", ctypes.c_ulong),
-                ("property", ctypes.c_ulong), ("time", ctypes.c_ulong)]
-
-
-class PropertyEvent(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
-                ("atom", ctypes.c_ulong), ("time", ctypes.c_ulong), ("state", ctypes.c_int)]
-
-
-class XEvent(ctypes.Union):
-    _fields_ = [("type", ctypes.c_int), ("request", SelectionRequest),
-                ("selection", SelectionNotify), ("property", PropertyEvent),
-                ("pad", ctypes.c_long * 24)]
-
-
-ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
-
-
-def _xlib():
-    x = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
-    dpy, win, atom = ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong
-    x.XOpenDisplay.restype = dpy
-    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x.XCloseDisplay.argtypes = [dpy]
-    x.XDefaultRootWindow.restype = win
-    x.XDefaultRootWindow.argtypes = [dpy]
-    x.XCreateSimpleWindow.restype = win
-    x.XCreateSimpleWindow.argtypes = [dpy, win, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
-                                      ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong,
-                                      ctypes.c_ulong]
-    x.XInternAtom.restype = atom
-    x.XInternAtom.argtypes = [dpy, ctypes.c_char_p, ctypes.c_int]
-    x.XGetAtomName.restype = ctypes.c_void_p
-    x.XGetAtomName.argtypes = [dpy, atom]
-    x.XFree.argtypes = [ctypes.c_void_p]
-    x.XSetSelectionOwner.argtypes = [dpy, atom, win, ctypes.c_ulong]
-    x.XGetSelectionOwner.restype = win
-    x.XGetSelectionOwner.argtypes = [dpy, atom]
-    x.XConvertSelection.argtypes = [dpy, atom, atom, atom, win, ctypes.c_ulong]
-    x.XSelectInput.argtypes = [dpy, win, ctypes.c_long]
-    x.XChangeProperty.argtypes = [dpy, win, atom, atom, ctypes.c_int, ctypes.c_int,
-                                  ctypes.c_void_p, ctypes.c_int]
-    x.XDeleteProperty.argtypes = [dpy, win, atom]
-    x.XGetWindowProperty.argtypes = [dpy, win, atom, ctypes.c_long, ctypes.c_long, ctypes.c_int,
-                                     atom, ctypes.POINTER(atom), ctypes.POINTER(ctypes.c_int),
-                                     ctypes.POINTER(ctypes.c_ulong),
-                                     ctypes.POINTER(ctypes.c_ulong),
-                                     ctypes.POINTER(ctypes.c_void_p)]
-    x.XSendEvent.argtypes = [dpy, win, ctypes.c_int, ctypes.c_long, ctypes.POINTER(XEvent)]
-    x.XPending.argtypes = [dpy]
-    x.XNextEvent.argtypes = [dpy, ctypes.POINTER(XEvent)]
-    x.XFlush.argtypes = [dpy]
-    x.XConnectionNumber.argtypes = [dpy]
-    x.XSetErrorHandler.argtypes = [ERROR_HANDLER]
-    return x
 
 
 def report(state):

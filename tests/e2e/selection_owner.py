@@ -90,6 +90,8 @@ ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
 
 
 def _xlib():
+    """Xlib with the calls the test's own X clients make (this owner, the drag source and the
+    clipboard manager)."""
     x = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
     dpy, win, atom = ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong
     x.XOpenDisplay.restype = dpy
@@ -104,11 +106,21 @@ def _xlib():
     x.XInternAtom.restype = atom
     x.XInternAtom.argtypes = [dpy, ctypes.c_char_p, ctypes.c_int]
     x.XSetSelectionOwner.argtypes = [dpy, atom, win, ctypes.c_ulong]
+    x.XGetAtomName.restype = ctypes.c_void_p
+    x.XGetAtomName.argtypes = [dpy, atom]
+    x.XFree.argtypes = [ctypes.c_void_p]
     x.XGetSelectionOwner.restype = win
     x.XGetSelectionOwner.argtypes = [dpy, atom]
+    x.XConvertSelection.argtypes = [dpy, atom, atom, atom, win, ctypes.c_ulong]
     x.XSelectInput.argtypes = [dpy, win, ctypes.c_long]
     x.XChangeProperty.argtypes = [dpy, win, atom, atom, ctypes.c_int, ctypes.c_int,
                                   ctypes.c_void_p, ctypes.c_int]
+    x.XDeleteProperty.argtypes = [dpy, win, atom]
+    x.XGetWindowProperty.argtypes = [dpy, win, atom, ctypes.c_long, ctypes.c_long, ctypes.c_int,
+                                     atom, ctypes.POINTER(atom), ctypes.POINTER(ctypes.c_int),
+                                     ctypes.POINTER(ctypes.c_ulong),
+                                     ctypes.POINTER(ctypes.c_ulong),
+                                     ctypes.POINTER(ctypes.c_void_p)]
     x.XSendEvent.argtypes = [dpy, win, ctypes.c_int, ctypes.c_long, ctypes.POINTER(XEvent)]
     x.XPending.argtypes = [dpy]
     x.XNextEvent.argtypes = [dpy, ctypes.POINTER(XEvent)]
