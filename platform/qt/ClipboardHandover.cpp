@@ -13,9 +13,10 @@
 #include <QTimer>
 
 #include <cstdlib>
-#include <cstring>
 #include <utility>
 #include <vector>
+
+#include "platform/qt/XcbQueries.h"
 
 namespace platform {
 
@@ -31,34 +32,19 @@ constexpr int kTakeOverWaitMs = 100;
 // on a manager that holds every copy in memory.
 constexpr qsizetype kMostOtherBytes = qsizetype{16} << 20;
 
-xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : XCB_NONE;
-    std::free(reply);
-    return atom;
-}
-
-xcb_window_t SelectionOwner(xcb_connection_t* c, xcb_atom_t selection) {
-    xcb_get_selection_owner_reply_t* reply =
-        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
-    const xcb_window_t owner = reply ? reply->owner : XCB_NONE;
-    std::free(reply);
-    return owner;
-}
-
 // What the manager is to convert the clipboard to: every text type the copy offers (the toolkit
 // serves text/plain as UTF8_STRING too, the type most programs paste), and the others while they
 // are small enough.
 std::vector<xcb_atom_t> TargetsToSave(xcb_connection_t* c, const QMimeData& data) {
     std::vector<xcb_atom_t> targets;
     const QStringList formats = data.formats();
-    if (formats.contains(QStringLiteral("text/plain"))) targets.push_back(Atom(c, "UTF8_STRING"));
+    if (formats.contains(QStringLiteral("text/plain")))
+        targets.push_back(InternAtom(c, "UTF8_STRING"));
     for (const QString& format : formats) {
         if (!format.startsWith(QLatin1String("text/")) &&
             data.data(format).size() > kMostOtherBytes)
             continue;
-        const xcb_atom_t atom = Atom(c, format.toLatin1().constData());
+        const xcb_atom_t atom = InternAtom(c, format.toLatin1().constData());
         if (atom != XCB_NONE) targets.push_back(atom);
     }
     return targets;
@@ -96,12 +82,12 @@ void AskManagerToSave(xcb_connection_t* c, xcb_atom_t manager, const QMimeData& 
     const xcb_window_t window = xcb_generate_id(c);
     xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-    const xcb_atom_t property = Atom(c, "QUORVEL_SAVE_TARGETS");
+    const xcb_atom_t property = InternAtom(c, "QUORVEL_SAVE_TARGETS");
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, property, XCB_ATOM_ATOM, 32,
                         static_cast<uint32_t>(targets.size()), targets.data());
     ManagerAnswer answer(window);
     qGuiApp->installNativeEventFilter(&answer);
-    xcb_convert_selection(c, window, manager, Atom(c, "SAVE_TARGETS"), property,
+    xcb_convert_selection(c, window, manager, InternAtom(c, "SAVE_TARGETS"), property,
                           XCB_CURRENT_TIME);
     xcb_flush(c);
     QTimer deadline;
@@ -124,7 +110,7 @@ bool Owns(QClipboard* clipboard, QClipboard::Mode mode) {
 // the change from an event on its way, which is let in first.
 void GiveUp(xcb_connection_t* c, QClipboard* clipboard, xcb_window_t ours) {
     const std::pair<QClipboard::Mode, xcb_atom_t> selections[] = {
-        {QClipboard::Clipboard, Atom(c, "CLIPBOARD")},
+        {QClipboard::Clipboard, InternAtom(c, "CLIPBOARD")},
         {QClipboard::Selection, XCB_ATOM_PRIMARY},
     };
     for (const auto& [mode, selection] : selections) {
@@ -148,11 +134,11 @@ void HandOverClipboard() {
     const bool copied = clipboard->ownsClipboard();
     if (!copied && !clipboard->ownsSelection()) return;
     xcb_connection_t* c = x11->connection();
-    const xcb_atom_t manager = Atom(c, "CLIPBOARD_MANAGER");
+    const xcb_atom_t manager = InternAtom(c, "CLIPBOARD_MANAGER");
     // Without a manager the toolkit waits for nobody, and the copy ends with the program.
     if (manager == XCB_NONE || SelectionOwner(c, manager) == XCB_NONE) return;
     const xcb_window_t ours =
-        SelectionOwner(c, copied ? Atom(c, "CLIPBOARD") : xcb_atom_t{XCB_ATOM_PRIMARY});
+        SelectionOwner(c, copied ? InternAtom(c, "CLIPBOARD") : xcb_atom_t{XCB_ATOM_PRIMARY});
     if (copied) {
         if (const QMimeData* data = clipboard->mimeData()) AskManagerToSave(c, manager, *data);
     }

@@ -10,11 +10,10 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <map>
-#include <string>
 
 #include "platform/qt/OtherProgramWait.h"
 #include "platform/qt/TransferLimits.h"
+#include "platform/qt/XcbQueries.h"
 
 namespace platform {
 
@@ -25,18 +24,6 @@ xcb_connection_t* Connection() {
     return x11 ? x11->connection() : nullptr;
 }
 
-// Atoms live as long as the server; the program has one connection to one server.
-xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
-    static std::map<std::string, xcb_atom_t> known;
-    if (const auto it = known.find(name); it != known.end()) return it->second;
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : XCB_NONE;
-    std::free(reply);
-    if (atom != XCB_NONE) known.emplace(name, atom);
-    return atom;
-}
-
 QByteArray AtomName(xcb_connection_t* c, xcb_atom_t atom) {
     if (atom == XCB_NONE) return {};
     xcb_get_atom_name_reply_t* reply =
@@ -45,14 +32,6 @@ QByteArray AtomName(xcb_connection_t* c, xcb_atom_t atom) {
     QByteArray name(xcb_get_atom_name_name(reply), xcb_get_atom_name_name_length(reply));
     std::free(reply);
     return name;
-}
-
-xcb_window_t OwnerOf(xcb_connection_t* c, xcb_atom_t selection) {
-    xcb_get_selection_owner_reply_t* reply =
-        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
-    const xcb_window_t owner = reply ? reply->owner : XCB_NONE;
-    std::free(reply);
-    return owner;
 }
 
 // Whether the owner window is one of this program's own: then Qt holds the data in the process.
@@ -94,11 +73,11 @@ public:
              std::uint32_t time, OtherProgramWait& wait)
         : m_c(c),
           m_window(window),
-          m_property(Atom(c, "QUORVEL_PASTE")),
+          m_property(InternAtom(c, "QUORVEL_PASTE")),
           m_selection(selection),
           m_owner(owner),
           m_time(time),
-          m_incr(Atom(c, "INCR")),
+          m_incr(InternAtom(c, "INCR")),
           m_wait(wait) {
         m_started.start();
         m_progress.start();
@@ -255,7 +234,7 @@ std::vector<PasteFormat> OfferedAmong(xcb_connection_t* c, const QByteArray& tar
     const auto count = static_cast<std::size_t>(targets.size()) / sizeof(xcb_atom_t);
     const auto* atoms = reinterpret_cast<const xcb_atom_t*>(targets.constData());
     for (const PasteFormat& format : PasteFormats()) {
-        const xcb_atom_t atom = Atom(c, format.name);
+        const xcb_atom_t atom = InternAtom(c, format.name);
         for (std::size_t i = 0; i < count; ++i) {
             xcb_atom_t offered;
             std::memcpy(&offered, atoms + i, sizeof offered);  // the array need not be aligned
@@ -275,7 +254,7 @@ bool IsX11() { return Connection() != nullptr; }
 bool OtherProgramOwns(const char* selection) {
     xcb_connection_t* c = Connection();
     if (!c) return false;
-    const xcb_window_t owner = OwnerOf(c, Atom(c, selection));
+    const xcb_window_t owner = SelectionOwner(c, InternAtom(c, selection));
     return owner != XCB_NONE && !OwnWindow(owner);
 }
 
@@ -291,8 +270,8 @@ SelectionData ReadSelection(const char* selectionName, std::uint32_t time,
         return out;
     }
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    const xcb_atom_t selection = Atom(c, selectionName);
-    const xcb_window_t owner = OwnerOf(c, selection);
+    const xcb_atom_t selection = InternAtom(c, selectionName);
+    const xcb_window_t owner = SelectionOwner(c, selection);
     if (!screen || owner == XCB_NONE) {
         out.status = SelectionData::Status::NoText;
         return out;
@@ -338,13 +317,12 @@ SelectionData ReadSelection(const char* selectionName, std::uint32_t time,
             QByteArray targets;
             xcb_atom_t type = XCB_NONE;
             const Transfer::Result listed =
-                transfer.convert(Atom(c, "TARGETS"), &targets, &type);
+                transfer.convert(InternAtom(c, "TARGETS"), &targets, &type);
             // The list's type is ATOM; a few owners name it TARGETS instead.
             if (listed == Transfer::Result::Done &&
-                (type == XCB_ATOM_ATOM || type == Atom(c, "TARGETS"))) {
+                (type == XCB_ATOM_ATOM || type == InternAtom(c, "TARGETS"))) {
                 candidates = OfferedAmong(c, targets);
-            } else if (listed == Transfer::Result::Refused ||
-                       listed == Transfer::Result::Done) {
+            } else if (listed == Transfer::Result::Refused || listed == Transfer::Result::Done) {
                 // An owner that lists no targets: its text types in turn, never our bytes,
                 // which only an owner that lists them has.
                 for (const PasteFormat& format : PasteFormats())
@@ -359,7 +337,8 @@ SelectionData ReadSelection(const char* selectionName, std::uint32_t time,
             for (const PasteFormat& format : candidates) {
                 QByteArray data;
                 xcb_atom_t type = XCB_NONE;
-                const Transfer::Result got = transfer.convert(Atom(c, format.name), &data, &type);
+                const Transfer::Result got =
+                    transfer.convert(InternAtom(c, format.name), &data, &type);
                 if (got == Transfer::Result::Refused) continue;
                 if (got != Transfer::Result::Done) {
                     settle(got);
